@@ -15,6 +15,28 @@ double PhiTable(int i);
 // or above Φ(3.99).
 double InvPhi(double p);
 
+// What the imitation needs to know about a type. The device registry
+// supplies it; a type it does not know gets the default, which echoes.
+struct ImitationProfile {
+    // The two-system state generator: reply length and how many sums it
+    // writes from offset 80 (0: no such generator for the type).
+    int stateLength = 0;
+    int stateSums = 0;
+    // Replies to the archive record and configuration requests; 0: as long
+    // as the request.
+    int arhLength = 0;
+    int paramLength = 0;
+    enum class Calibration {
+        Echo,       // the request unchanged
+        TwoValues,  // no status byte, two values right after the header, one byte shorter
+        TwoStatus,  // a status byte and two values in place
+        OneOrFour,  // a status byte and one value (channel above 1) or four
+    };
+    Calibration calibration = Calibration::Echo;
+    // The configuration write (code 255) is answered with a state reply.
+    bool stateOnWrite = false;
+};
+
 class Imitator {
 public:
     using Uniform = std::function<double()>; // uniform in [0, 1)
@@ -22,6 +44,8 @@ public:
     // returns false when it has no generator for the type. Device modules
     // register theirs here.
     using StateGenerator = std::function<bool(int type, const Tab &request, Tab &reply, Imitator &im)>;
+    // The profile of a type.
+    using Profiles = std::function<ImitationProfile(int type)>;
 
     // Without a generator the uniform values come from a generator seeded
     // from the clock.
@@ -32,6 +56,8 @@ public:
     double NormRand(double sigma, double mu);
 
     void setStateGenerator(StateGenerator g) { m_stateGenerator = std::move(g); }
+    void setProfiles(Profiles p) { m_profiles = std::move(p); }
+    ImitationProfile profile(int type) const { return m_profiles ? m_profiles(type) : ImitationProfile{}; }
 
     struct Result {
         Tab reply;
@@ -41,13 +67,14 @@ public:
     Result ImitReply(const Tab &request, const Identity &id);
     Result ImitReply(const Tab &request) { return ImitReply(request, CurrentIdentity()); }
 
-    // The generators of types 228, 229 and 230, public for the modules' tests.
-    Tab stateReply228to230(int type, const Tab &request);
-    Tab calibrationReply(int type, const Tab &request);
+    // The generators behind ImitReply, public for the modules' tests.
+    Tab stateReplyTwoSystem(const ImitationProfile &p, const Tab &request);
+    Tab calibrationReply(const ImitationProfile &p, const Tab &request);
 
 private:
     Uniform m_uniform;
     StateGenerator m_stateGenerator;
+    Profiles m_profiles;
 };
 
 // The one imitator of the program (its state generators are registered at
