@@ -1,0 +1,85 @@
+#pragma once
+// Report template sets: the header, data and footer sections with their
+// fonts and the variable list, the built-in defaults, the font line that
+// heads every stored section, and the files of a print-format number in
+// ДАННЫЕ/ПЕЧАТЬ (ФОРМАТЫ_nn, ВЕРХ/ОСНОВА/НИЗ with _СУТ_nn or _ЧАС_nn).
+
+#include <QString>
+#include <QStringList>
+
+namespace pim {
+
+struct TypeInfo;
+
+struct ReportFont {
+    QString name = QStringLiteral("MS Sans Serif");
+    int size = 8;
+    bool bold = false;
+    bool italic = false;
+    friend bool operator==(const ReportFont &, const ReportFont &) = default;
+};
+
+// One section: its lines (without the font line) and its font.
+struct ReportSection {
+    QStringList lines;
+    ReportFont font;
+};
+
+// The four built-in variable lists and the window's list before any type
+// is known.
+enum class VarList { Full, Short, U25, U27, Initial };
+QStringList defaultVarList(VarList list);
+// The list a type starts from (by its module and list length).
+VarList varListOf(const TypeInfo &type);
+
+// The format of a variable entry: the text between the first "." and the
+// first "~" (to the end when there is no "~").
+QString varFormat(const QString &entry);
+
+// The font line: "Name=" + name + TAB + "Size=" + size + TAB [+ "Bold" TAB]
+// [+ "Italic" TAB].
+QString fontLine(const ReportFont &font);
+// Takes the font line of a section: a whole one sets the font and is
+// removed (bold and italic are on exactly when it names them); one with
+// only the name sets the name and stays as a text line.
+void readMemoFont(ReportSection &section);
+
+// ДАННЫЕ/ПЕЧАТЬ under the program folder.
+QString printFolder();
+
+// The report's three sections and variable list. Starts with the built-in
+// default template and the initial list; loading replaces what the files
+// of a type hold.
+class PrintForms {
+public:
+    PrintForms();
+
+    ReportSection header;
+    ReportSection data;
+    ReportSection footer;
+    QStringList vars;
+
+    static ReportSection defaultHeader();
+    static ReportSection defaultData();
+    static ReportSection defaultFooter();
+
+    // File names of print-format number nn: "ФОРМАТЫ_30.txt",
+    // "ВЕРХ_СУТ_30.txt", ... (section 0 header, 1 data, 2 footer).
+    static QString varsFileName(int nn);
+    static QString sectionFileName(int section, bool daily, int nn);
+
+    // Loads the set of `type` for archive kind `kind` from `folder`: the
+    // variable list (its default when the file is missing; a shorter
+    // stored list gets the default's missing entries, a longer one is
+    // kept), then the daily (kinds 0, 1) or hourly (2, 3) sections that
+    // have a file; a missing file leaves its section as it is. False for a
+    // type without a print set.
+    bool load(const QString &folder, int type, int kind);
+
+    // Writes the variable list and, for kinds 0..3, the three sections with
+    // their font lines, each file atomically. Returns the first failure as
+    // a text (empty when everything was written).
+    QString save(const QString &folder, int type, int kind) const;
+};
+
+} // namespace pim
