@@ -10,6 +10,7 @@
 // called while another one waits returns false at once.
 
 #include "links/CommPortDriver.h"
+#include "links/ReplyRecognizer.h"
 #include "links/TerminalMemo.h"
 #include "links/UdpChannel.h"
 #include "links/Waiter.h"
@@ -38,9 +39,6 @@ public:
     // The device's turn-around after a request: added to the wait for the
     // first byte of the reply (a wait that ends when that byte is in).
     static constexpr int kExchangePause = 10;
-    // Whole frames that answer something else, passed over while one
-    // attempt waits for its reply.
-    static constexpr int kMaxPassedFrames = 16;
     // Silence that ends the bytes left over from an earlier exchange: many
     // character times at any rate the program offers.
     static constexpr int kStaleQuietMs = 50;
@@ -69,15 +67,15 @@ public:
     bool imitation() const { return m_imitation; }
     void setImitation(bool on) { m_imitation = on; }
     void setImitator(Imitator *im) { m_imitator = im; }
-    // The network page "СЕТЬ" is the active connection page.
+    // Exchanges go to the UDP converter at the network address instead of
+    // the serial port. Whoever chooses the link sets it (the window from
+    // its link pages, pimctl from its options).
     bool networkActive() const { return m_networkActive; }
     void setNetworkActive(bool on) { m_networkActive = on; }
     // MEip and SEp of the network page.
     void setNetworkAddress(const QString &host, int port);
     QString networkHost() const { return m_netHost; }
     int networkPort() const { return m_netPort; }
-    // The network page's show handler, run when an exchange finds no address.
-    void setNetworkPageShown(std::function<void()> h) { m_networkPageShown = std::move(h); }
 
     // ---- exchange
     // True: `reply` holds the reply. False: no reply, `reply` unchanged.
@@ -91,27 +89,12 @@ public:
     // nothing. Later exchanges run as usual (an archive read still closes).
     void abort();
 
-    // Reads one frame from the port into r: the length byte, then the rest.
-    // `received` gets how many bytes of r really arrived (r is zero-filled
-    // past them); `started` whether a length byte came at all. r is
-    // unchanged when no frame start came.
-    // firstByteTimeoutMs (when >= 0) bounds the wait for the length byte.
-    bool ReadFrame(QByteArray &r, int *received = nullptr, bool *started = nullptr,
-                   int firstByteTimeoutMs = -1);
-    // The first complete frame inside s: from the device `id` (the one the
-    // request was addressed to) with command code c, or (c = 0) an identity
-    // reply. Empty when none.
+    // The rules of ReplyRecognizer, for the UDP route and the tests.
+    // ScanJunk: the first complete frame inside s (findFrame); empty when none.
     static QByteArray ScanJunk(const QByteArray &s, int c, const Identity &id);
-
-    // What a reply to a request must look like: its command code and, where
-    // the type's descriptor knows it, its length (0: any). code < 0: no
-    // expectation (too short to be a request).
-    struct ReplyShape {
-        int code = -1;
-        int length = 0;
-    };
-    static ReplyShape expectedReply(const Tab &request);
-    static bool fits(const QByteArray &reply, const ReplyShape &shape);
+    using ReplyShape = pim::ReplyShape;
+    static ReplyShape expectedReply(const Tab &request) { return ReplyRecognizer::expectedReply(request); }
+    static bool fits(const QByteArray &reply, const ReplyShape &shape) { return ReplyRecognizer::fits(reply, shape); }
 
     // ---- one exchange at a time
     bool exchanging() const { return m_exchanging; }
@@ -129,14 +112,18 @@ public:
     // UDP datagrams from the converter passed over because they did not
     // fit the request they came during.
     int udpPassedOver() const { return m_udpPassedOver; }
-    // Whether a correct reply to this request always differs from it (it
-    // carries data), so that a frame equal to the request can only be an echo.
-    static bool replyDiffersFromRequest(const Tab &request);
+
+signals:
+    // An exchange over the network found no converter address to send to
+    // (it fails with lastError() "нет адреса").
+    void networkAddressMissing();
 
 private:
     bool route(const Tab &request, Tab &reply);
     bool aborted();
     bool serialExchange(const Tab &request, Tab &reply);
+    // Up to `count` bytes from the port within the recognizer's wait.
+    QByteArray readLine(int count, ReplyRecognizer::Wait wait);
     bool udpExchange(const Tab &request, Tab &reply);
     void trace(const QString &text, bool onlyVisible);
     void portLost();
@@ -149,7 +136,6 @@ private:
     StatusSink *m_status = nullptr;
     Imitator *m_imitator = nullptr;
     std::function<bool(const Tab &, Tab &)> m_replay;
-    std::function<void()> m_networkPageShown;
     bool m_replayMode = false;
     bool m_imitation = false;
     bool m_networkActive = false;
@@ -166,10 +152,6 @@ private:
     int m_lastAttempts = 0;
     bool m_lineEchoes = false;
     quint32 m_echoesLearntOn = 0; // the port's openCount()
-    // Every byte ReadFrame takes from the line, in order, while set: one
-    // attempt's whole stream, searched for the reply when the frames read
-    // by their length bytes did not give it.
-    QByteArray *m_heard = nullptr;
     // The last UDP reply, and how many more answers to its request may come.
     QByteArray m_udpLastReply;
     int m_udpSpares = 0;
