@@ -39,7 +39,9 @@ NetworkPage::NetworkPage(Events &events, ExchangeEngine &engine, StatusSink &sta
     connect(m_meip, &QLineEdit::textChanged, this, &NetworkPage::takeAddress);
     connect(m_sep, &QSpinBox::valueChanged, this, &NetworkPage::takeAddress);
     connect(m_meip, &QLineEdit::returnPressed, this, &NetworkPage::check);
-    m_engine.setNetworkPageShown([this] { pageShown(); });
+    // An exchange that finds no address brings the page's texts back: the
+    // operator sees where the address goes.
+    connect(&m_engine, &ExchangeEngine::networkAddressMissing, this, &NetworkPage::pageShown);
     takeAddress();
 }
 

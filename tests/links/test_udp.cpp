@@ -93,7 +93,7 @@ TEST_F(UdpFixture, NoAnswerFiveSendsEachAfterTheReplyTimeOut)
 TEST_F(UdpFixture, EmptyAddressSendsNothing)
 {
     int shown = 0;
-    engine.setNetworkPageShown([&] { ++shown; });
+    QObject::connect(&engine, &ExchangeEngine::networkAddressMissing, [&] { ++shown; });
     engine.setNetworkAddress(QStringLiteral("  "), conv.port());
     Tab io{6, 0, 0, 0, 0, 0xFA};
     EXPECT_FALSE(engine.Exchange(io, io));
