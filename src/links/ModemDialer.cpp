@@ -37,6 +37,18 @@ ModemDialer::~ModemDialer()
     m_rx.setModemHandler(nullptr);
 }
 
+void ModemDialer::attend()
+{
+    m_rx.setRxSuppressed(false);
+    m_engine.port().setInputTimeout(kAnswerTimeoutMs);
+}
+
+void ModemDialer::leave(int replyTimeoutMs)
+{
+    m_rx.setRxSuppressed(true);
+    m_engine.port().setInputTimeout(quint32(replyTimeoutMs));
+}
+
 QByteArray ModemDialer::dialCommand(const DialPlan &p)
 {
     QString s = p.tone ? QStringLiteral("ATDT") : QStringLiteral("ATDP");

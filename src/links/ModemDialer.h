@@ -36,8 +36,19 @@ public:
     // ModemState.
     enum State { Connected = 0, Idle = 1, Dialling = 2 };
 
+    // How long the modem's answers may take while the modem is attended.
+    static constexpr int kAnswerTimeoutMs = 2000;
+
     ModemDialer(ExchangeEngine &engine, AsyncReceiver &rx, StatusSink *status, QObject *parent = nullptr);
     ~ModemDialer() override;
+
+    // The modem is attended (its page is shown): what the line gives goes
+    // to the asynchronous receive path, and reads wait as long as a modem
+    // takes to answer.
+    void attend();
+    // The modem is left: device replies belong to the exchange engine again
+    // and wait `replyTimeoutMs`, the time-out the operator set for them.
+    void leave(int replyTimeoutMs);
 
     void setStatus(StatusSink *s) { m_status = s; }
 

@@ -22,7 +22,7 @@ namespace pim::ui {
 
 ModemPage::ModemPage(Events &events, ExchangeEngine &engine, AsyncReceiver &rx, StatusSink &status, PortPage &port,
                      QWidget *parent)
-    : QWidget(parent), m_events(events), m_engine(engine), m_rx(rx), m_status(status), m_port(port),
+    : QWidget(parent), m_events(events), m_status(status), m_port(port),
       m_dialer(new ModemDialer(engine, rx, &status, this)), m_bookPath(PhoneBook::defaultPath())
 {
     setObjectName(QStringLiteral("TSmod"));
@@ -124,8 +124,7 @@ void ModemPage::pageShown()
 {
     if (!m_events.on())
         return;
-    m_rx.setRxSuppressed(false);
-    m_engine.port().setInputTimeout(2000);
+    m_dialer->attend();
     {
         EventsOff off(m_events);
         const QString chosen = m_cbmod->currentText();
@@ -156,10 +155,7 @@ void ModemPage::pageShown()
 
 void ModemPage::pageHidden()
 {
-    m_rx.setRxSuppressed(true);
-    // The page asked for its own time-out for the modem's answers; the
-    // device's replies wait as long as the operator set.
-    m_engine.port().setInputTimeout(quint32(m_port.replyTimeout()));
+    m_dialer->leave(m_port.replyTimeout());
 }
 
 void ModemPage::selectRemembered()

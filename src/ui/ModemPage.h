@@ -74,8 +74,6 @@ private:
     void codesEnabled();
 
     Events &m_events;
-    ExchangeEngine &m_engine;
-    AsyncReceiver &m_rx;
     StatusSink &m_status;
     PortPage &m_port;
     ModemDialer *m_dialer;
