@@ -13,6 +13,7 @@
 #include "workflows/ArchiveFiles.h"
 #include "workflows/DeviceRoad.h"
 #include "workflows/ErrorDecoder.h"
+#include "workflows/IdentityCheck.h"
 #include "workflows/WorkflowUi.h"
 
 #include <QAction>
@@ -301,7 +302,7 @@ void ArchivePage::pageShown()
     const int type = m_session.type();
     // With a device the line says so; without one it says which port is
     // chosen and how it stands.
-    const bool connected = m_session.identified() && type >= kMinTypeCode && type <= kMaxTypeCode;
+    const bool connected = IdentityCheck::plausible(m_session.identity());
     if (connected)
         m_ui.statusOk(QStringLiteral("НА СВЯЗИ!"));
     else

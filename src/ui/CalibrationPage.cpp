@@ -8,6 +8,7 @@
 #include "ui/PageKit.h"
 #include "ui/ParamEditor.h"
 #include "ui/RadioGroup.h"
+#include "workflows/IdentityCheck.h"
 #include "workflows/WorkflowUi.h"
 
 #include <QAction>
@@ -178,7 +179,7 @@ void CalibrationPage::pageShown()
     const int type = m_session.type();
     // With a device the line says so; without one it says which port is
     // chosen and how it stands.
-    const bool connected = m_session.identified() && type >= kMinTypeCode && type <= kMaxTypeCode;
+    const bool connected = IdentityCheck::plausible(m_session.identity());
     if (connected)
         m_ui.statusOk(QStringLiteral("НА СВЯЗИ!"));
     else

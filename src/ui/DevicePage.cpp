@@ -708,8 +708,7 @@ void DevicePage::hideFileGrid()
 
 void DevicePage::pageShown()
 {
-    const int type = m_session.type(), number = m_session.number();
-    if (number >= 1 && number <= 65535 && type >= kMinTypeCode && type <= kMaxTypeCode)
+    if (IdentityCheck::plausible(m_session.identity()))
         m_ui.statusOk(QStringLiteral("НА СВЯЗИ!"));
     else
         m_links->showActivePage();

@@ -28,6 +28,7 @@
 #include "ui/StatusView.h"
 #include "ui/WidgetSettings.h"
 #include "workflows/Identity.h"
+#include "workflows/IdentityCheck.h"
 #include "workflows/ConfigReading.h"
 #include "workflows/LinkRoad.h"
 #include "workflows/Maintenance.h"
@@ -329,8 +330,7 @@ void MainWindow::bindCommands()
     connect(m_calibration->newNumber(), &QSpinBox::valueChanged, this, [this](int n) {
         if (!m_events->on())
             return;
-        const int type = m_session.type();
-        if (n >= 1 && n <= 65535 && type >= kMinTypeCode && type <= kMaxTypeCode)
+        if (IdentityCheck::plausible(Identity{m_session.type(), n}))
             m_statusLine->statusOk(QStringLiteral("новый номер правильный"));
         else
             m_statusLine->statusFail(QStringLiteral("новый номер должен быть от 1 до 65535"));

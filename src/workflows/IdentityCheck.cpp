@@ -14,6 +14,11 @@ bool IdentityCheck::ensure(DeviceRoad &road, const DeviceSession &session)
     return session.identified();
 }
 
+bool IdentityCheck::plausible(const Identity &id)
+{
+    return TestNoTu(id.number, id.type);
+}
+
 bool IdentityCheck::changeLogType(int type)
 {
     const TypeInfo *t = typeInfo(type);
@@ -36,7 +41,7 @@ IdentityCheck::Hand IdentityCheck::setByHand(DeviceSession &session, int number,
         }
     }
     const int type = session.type();
-    if (number >= 1 && number <= 65535 && type >= kMinTypeCode && type <= kMaxTypeCode) {
+    if (plausible(Identity{type, number})) {
         h.ok = true;
         h.status = QStringLiteral("номер правильный");
     } else {

@@ -8,6 +8,7 @@ namespace pim {
 
 class DeviceRoad;
 class DeviceSession;
+struct Identity;
 
 class IdentityCheck {
 public:
@@ -15,6 +16,11 @@ public:
     // true when both are known afterwards. A false answer needs no message:
     // the identity command has shown one.
     static bool ensure(DeviceRoad &road, const DeviceSession &session);
+
+    // An identity a device on the line can have: a number from 1 to 65535
+    // and a type code in the calculators' range. Anything else (a number 0,
+    // a type nobody makes) is not taken as a device being on the line.
+    static bool plausible(const Identity &id);
 
     struct Hand {
         QString eno;          // text of "ENo"
