@@ -157,34 +157,41 @@ bool ReadingStore::open(const StoreUrl &url, QString *error)
     if (!QSqlDatabase::isDriverAvailable(driver))
         return failed(QStringLiteral("нет драйвера Qt SQL %1 (пакет %2)")
                           .arg(driver, postgres() ? QStringLiteral("libqt6sql6-psql") : QStringLiteral("libqt6sql6-sqlite")));
-    m_connection = QStringLiteral("pim-store-%1").arg(g_connections.fetch_add(1));
-    QSqlDatabase db = QSqlDatabase::addDatabase(driver, m_connection);
-    if (postgres()) {
-        db.setHostName(url.host);
-        db.setPort(url.port);
-        db.setUserName(url.user);
-        db.setPassword(url.password);
-        db.setDatabaseName(url.database);
-        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
-    } else {
+    if (!postgres()) {
         const QFileInfo fi(url.path);
         if (fi.exists() && !fi.isFile())
             return failed(QStringLiteral("не файл"));
         QDir().mkpath(fi.absolutePath());
-        db.setDatabaseName(url.path);
-        // Parallel workers wait for each other's short transactions
-        // instead of failing at once.
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=60000"));
     }
-    if (!db.open())
-        return failed(db.lastError().text());
+    m_connection = QStringLiteral("pim-store-%1").arg(g_connections.fetch_add(1));
     QString why;
+    {
+        // No handle of the connection may outlive this block: a failure
+        // removes the connection.
+        QSqlDatabase db = QSqlDatabase::addDatabase(driver, m_connection);
+        if (postgres()) {
+            db.setHostName(url.host);
+            db.setPort(url.port);
+            db.setUserName(url.user);
+            db.setPassword(url.password);
+            db.setDatabaseName(url.database);
+            db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        } else {
+            db.setDatabaseName(url.path);
+            // Parallel workers wait for each other's short transactions
+            // instead of failing at once.
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=60000"));
+        }
+        if (!db.open())
+            why = db.lastError().text();
+    }
+    if (!why.isEmpty())
+        return failed(why);
     if (!postgres()) {
         // A write-ahead log: readers never wait for the writer, and a
         // killed writer's transaction is simply not there.
-        QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
-            return failed(q.lastError().text());
+        if (!exec(QStringLiteral("PRAGMA journal_mode=WAL"), &why))
+            return failed(why);
         exec(QStringLiteral("PRAGMA busy_timeout=60000"), nullptr);
         exec(QStringLiteral("PRAGMA synchronous=NORMAL"), nullptr);
     }
