@@ -405,7 +405,6 @@ TEST(E2eStore, AStoreThatCannotBeUsedFailsTheRunNotTheFiles)
         EXPECT_EQ(r.code, 1) << qPrintable(r.err);
         EXPECT_TRUE(r.err.contains(c.says)) << qPrintable(r.err);
         EXPECT_TRUE(json(r)["store"].toObject()["error"].toString().contains(c.says)) << r.out.constData();
-        EXPECT_FALSE(r.err.contains("Ошибка сегментирования"));
         EXPECT_EQ(archiveFiles(out), 4) << qPrintable(r.err);
     }
     // The newer store is left as it was.
@@ -459,4 +458,30 @@ TEST(E2eStore, TwoBatchesIntoOnePostgreSqlAnswerAsSqliteDoes)
     EXPECT_EQ(no.code, 1);
     EXPECT_TRUE(no.err.contains("хранилище postgresql://nosuchuser@127.0.0.1:")) << qPrintable(no.err);
     EXPECT_EQ(archiveFiles("refused"), 4);
+}
+
+TEST(E2eStore, ArchiveAndStateIntoTheStore)
+{
+    const QString url = "sqlite:" + QDir::current().absoluteFilePath("readings.sqlite");
+    const auto at = [&](const QString &clock, const QString &tag, const QStringList &args, int &requests) {
+        Night n;
+        EXPECT_TRUE(n.start(230, 8, clock, tag)) << qPrintable(n.sim.error());
+        const CtlRun r = pimtest::pimctlAt(clock, QStringList{"--json", "--udp", n.sim.port()} + args + QStringList{"--store", url});
+        requests = n.recordRequests();
+        return r;
+    };
+    int requests = 0;
+    const CtlRun whole = at("2026-03-15 12:00", "1", {"archive", "--kind", "hourly"}, requests);
+    ASSERT_EQ(whole.code, 0) << qPrintable(whole.err);
+    EXPECT_EQ(json(whole)["store"].toObject()["new"].toInt(), 23 * 24 + 13);
+    // Eighteen hours later: those hours and the current one of the last read.
+    const CtlRun since = at("2026-03-16 06:00", "2", {"archive", "--kind", "hourly", "--since-store"}, requests);
+    ASSERT_EQ(since.code, 0) << qPrintable(since.err);
+    EXPECT_EQ(requests, 19);
+    EXPECT_EQ(json(since)["store"].toObject()["new"].toInt(), 19);
+    EXPECT_EQ(json(since)["rows"].toArray().size(), 19);
+    const CtlRun state = at("2026-03-16 06:00", "3", {"state"}, requests);
+    ASSERT_EQ(state.code, 0) << qPrintable(state.err);
+    EXPECT_EQ(count(url, "SELECT COUNT(*) FROM states WHERE type = 230 AND number = 8"), 1);
+    EXPECT_EQ(count(url, "SELECT COUNT(*) FROM reads WHERE kind = 'state'"), 1);
 }

@@ -21,8 +21,10 @@ namespace pimctl {
 
 StoreHooks &StoreHooks::instance()
 {
-    static StoreHooks hooks;
-    return hooks;
+    // Never destroyed: a connection closed after Qt SQL's own statics are
+    // gone would crash at exit. finish() closes the store when done.
+    static StoreHooks *hooks = new StoreHooks;
+    return *hooks;
 }
 
 StoreHooks::StoreHooks() = default;
@@ -196,6 +198,7 @@ bool StoreHooks::finish(bool ok, QString &text, QJsonObject &json)
     }
     m_read.reset();
     m_openError.clear();
+    m_store.reset();
     QJsonObject s;
     int added = 0, missing = 0, conflicting = 0;
     QJsonArray conflicts;
