@@ -809,8 +809,8 @@ int CtlRunner::cmdState()
         return linkFailure();
     StoreHooks::instance().addState(m_session);
     QJsonObject storeJson;
-    if (QString storeText; !StoreHooks::instance().finish(true, storeText, storeJson))
-        return fail(storeText);
+    QString storeText;
+    const bool stored = StoreHooks::instance().finish(true, storeText, storeJson);
     const TypeInfo *info = typeInfo(m_session.type());
     const StateCodec &codec = m_session.module()->state();
     QList<QStringList> values, labels;
@@ -818,7 +818,10 @@ int CtlRunner::cmdState()
         values << codec.SLfromState(tab.system);
         labels << stateLabels(codec, int(values.last().size()));
     }
-    return print(systemsJson(m_session.identity(), labels, values), systemsText(m_session.identity(), labels, values)) ? Done : Failed;
+    const bool printed = print(systemsJson(m_session.identity(), labels, values), systemsText(m_session.identity(), labels, values));
+    if (!stored)
+        m_ui.note(storeText); // the state is shown all the same
+    return printed && stored ? Done : Failed;
 }
 
 int CtlRunner::cmdConfig()

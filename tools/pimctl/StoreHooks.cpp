@@ -32,17 +32,17 @@ StoreHooks::~StoreHooks() = default;
 
 void StoreHooks::addOptions(CLI::App *command, bool sinceStore, bool batch)
 {
-    command
-        ->add_option_function<std::string>(
+    CLI::Option *store = command->add_option_function<std::string>(
             "--store", [this](const std::string &v) { m_url = QString::fromStdString(v); },
             batch ? "the reading store: sqlite:PATH or postgresql://USER@HOST[:PORT]/DB, the password in PGPASSWORD "
                     "(sqlite:DIR/readings.sqlite)"
                   : "also keep what is read in the reading store: sqlite:PATH or postgresql://USER@HOST[:PORT]/DB, "
-                    "the password in PGPASSWORD")
-        ->type_name("URL");
+                    "the password in PGPASSWORD");
+    store->type_name("URL");
     if (sinceStore)
         command->add_flag("--since-store", m_sinceStore,
-                          "read only the records newer than the newest one the store holds (with --store)");
+                          "read only the records newer than the newest one the store holds (with --store)")
+            ->needs(store);
     if (batch) {
         // What the batch gives its workers: the run they belong to, and a
         // store that failed (they read without it).
