@@ -392,21 +392,7 @@ bool ReadingStore::write(const CalculatorRead &read, QList<StoreKindOutcome> &ou
             return failed(runRow.lastError().text());
     }
 
-    QString columns = QStringLiteral("type, number, kind, system, day, hour, provisional, read_at, image");
-    QString marks = QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?");
-    QString sets = QStringLiteral("provisional = ?, read_at = ?, image = ?");
-    for (const StoreField &f : storeFields()) {
-        columns += QStringLiteral(", ") + QLatin1String(f.column);
-        marks += QStringLiteral(", ?");
-        sets += QStringLiteral(", %1 = ?").arg(QLatin1String(f.column));
-    }
     QSqlQuery insert(db), update(db), existing(db);
-    insert.prepare(QStringLiteral("INSERT INTO archive_records (%1) VALUES (%2) "
-                                  "ON CONFLICT (type, number, kind, system, day, hour) DO NOTHING")
-                       .arg(columns, marks));
-    update.prepare(QStringLiteral("UPDATE archive_records SET %1 WHERE type = ? AND number = ? AND kind = ? "
-                                  "AND system = ? AND day = ? AND hour = ? AND provisional = 1")
-                       .arg(sets));
     existing.prepare(QStringLiteral("SELECT system, day, hour, provisional, image FROM archive_records "
                                     "WHERE type = ? AND number = ? AND kind = ? AND day >= ? AND day <= ?"));
     const int killAfter = killAfterRows();
@@ -422,6 +408,26 @@ bool ReadingStore::write(const CalculatorRead &read, QList<StoreKindOutcome> &ou
             QByteArray image;
         };
         QHash<QString, Stored> stored;
+        // Only the fields the type has are bound (the others stay NULL):
+        // binding a value costs more than storing it.
+        QList<StoreField> present;
+        for (const StoreField &f : storeFields())
+            if (!a.records.isEmpty() && a.records.first().values[size_t(f.field)].has_value())
+                present << f;
+        QString columns = QStringLiteral("type, number, kind, system, day, hour, provisional, read_at, image");
+        QString marks = QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?");
+        QString sets = QStringLiteral("provisional = ?, read_at = ?, image = ?");
+        for (const StoreField &f : present) {
+            columns += QStringLiteral(", ") + QLatin1String(f.column);
+            marks += QStringLiteral(", ?");
+            sets += QStringLiteral(", %1 = ?").arg(QLatin1String(f.column));
+        }
+        insert.prepare(QStringLiteral("INSERT INTO archive_records (%1) VALUES (%2) "
+                                      "ON CONFLICT (type, number, kind, system, day, hour) DO NOTHING")
+                           .arg(columns, marks));
+        update.prepare(QStringLiteral("UPDATE archive_records SET %1 WHERE type = ? AND number = ? AND kind = ? "
+                                      "AND system = ? AND day = ? AND hour = ? AND provisional = 1")
+                           .arg(sets));
         if (!a.records.isEmpty()) {
             QDate first = a.records.first().day, last = first;
             for (const StoreRecord &r : a.records) {
@@ -444,7 +450,7 @@ bool ReadingStore::write(const CalculatorRead &read, QList<StoreKindOutcome> &ou
             const QString key = QStringLiteral("%1/%2/%3").arg(r.system).arg(dayText).arg(r.hour);
             const auto it = stored.constFind(key);
             const auto bindValues = [&](QSqlQuery &q) {
-                for (const StoreField &f : storeFields()) {
+                for (const StoreField &f : present) {
                     const std::optional<double> &v = r.values[size_t(f.field)];
                     q.addBindValue(v ? QVariant(*v) : QVariant(QMetaType::fromType<double>()));
                 }
