@@ -388,11 +388,13 @@ TEST(E2eStore, AStoreThatCannotBeUsedFailsTheRunNotTheFiles)
             QFile::copy(list, shared.filePath("list.txt"));
             QFile::setPermissions(shared.filePath("list.txt"), QFileDevice::ReadOwner | QFileDevice::ReadOther);
             args[2] = shared.filePath("list.txt");
+            // A copy of pimctl the user can reach whatever folder the build is in.
+            const QString exe = shared.filePath("pimctl");
+            ASSERT_TRUE(QFile::exists(exe) || QFile::copy(QDir(binDir()).filePath("pimctl"), exe));
             QProcess p;
             p.setWorkingDirectory(shared.path());
             const QStringList cmd = unprivileged() + QStringList{QStandardPaths::findExecutable("faketime"), "-f",
-                                                                 "@2026-03-15 12:00:00", QDir(binDir()).filePath("pimctl"),
-                                                                 "--trace", out}
+                                                                 "@2026-03-15 12:00:00", exe, "--trace", out}
                 + args;
             p.start(cmd.first(), cmd.mid(1));
             ASSERT_TRUE(p.waitForFinished(120000));
