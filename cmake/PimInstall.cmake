@@ -22,7 +22,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # The Qt libraries the programs link come from dpkg-shlibdeps; the platform
 # plugins are loaded at run time, so no linker sees them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# The reading store's SQLite driver is a plugin, not a library the
+# executables link: named here. PostgreSQL only where a shared store is used.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6sql6-sqlite")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6sql6-psql")
 # The package ships the programs stripped: the debug information of a
 # RelWithDebInfo build is ten times the code. It goes into a package of its
 # own (pim-dbgsym_<version>_<arch>.ddeb, found by the binaries' build ids)

@@ -454,6 +454,10 @@ bool ArchiveReading::loop(const ReaderTraits &traits, Run &run, bool daily)
             }
             if (traits.live && m_ui.liveUpdate())
                 m_ui.archiveGrown(run.kind);
+            if (m_stopAt >= 0 && recHours <= m_stopAt) {
+                run.result.reachedStop = true;
+                endNow = true;
+            }
         } else if (refused) {
             // Asked for as often as the exchange asks: missing. Several in a
             // row end a daily read of the family as misdated records do.
@@ -484,7 +488,7 @@ bool ArchiveReading::loop(const ReaderTraits &traits, Run &run, bool daily)
         if (!daily && i % 50 == 0)
             progress(run, estimateText());
         if (endNow) {
-            run.result.endedEarly = !run.result.ringEnd;
+            run.result.endedEarly = !run.result.ringEnd && !run.result.reachedStop;
             break;
         }
     }

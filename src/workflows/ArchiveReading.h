@@ -48,6 +48,11 @@ public:
     void setTraceFolder(const QString &folder) { m_traceFolder = folder; }
     // The random current numbers of imitation mode (uniform in [0, 1)).
     void setRandom(std::function<double()> r) { m_random = std::move(r); }
+    // An incremental read: the read ends at the first record this old or
+    // older (day number × 24 + hour; daily records at hour 0), which it
+    // still takes; -1 reads the whole range. Records older than it are
+    // held already (the reading store's newest).
+    void setStopAt(qint64 hours) { m_stopAt = hours; }
 
     struct Result {
         bool ran = false;      // a reader ran (the identity and type were fine)
@@ -56,6 +61,7 @@ public:
         bool endedEarly = false; // records refused or misdated in a row ended the read
         bool ringEnd = false;  // the unwritten part of a ring not yet wrapped ended the read
         bool clockOff = false; // nothing in range, and the device clock is far from the computer's
+        bool reachedStop = false; // an incremental read came to its stop record (setStopAt)
         int kind = 0;
         int records = 0;       // records in the result
         int missing = 0;       // asked for and not read (after an early end: all the rest too)
@@ -110,6 +116,7 @@ private:
     std::function<double()> m_random;
     bool m_reading = false;
     bool m_stopAsked = false;
+    qint64 m_stopAt = -1;
 };
 
 } // namespace pim

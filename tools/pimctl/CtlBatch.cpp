@@ -6,6 +6,7 @@
 
 #include "CtlRunner.h"
 #include "CtlBatchList.h"
+#include "StoreHooks.h"
 
 #include "base/DataPath.h"
 #include "base/TextFile.h"
@@ -128,6 +129,7 @@ void CtlRunner::addBatchCommand(CLI::App &app)
                   "calculator of a batch runs)")
         ->type_name("N")
         ->check(CLI::Range(1, 1000000));
+    StoreHooks::instance().addOptions(b, false, true); // the reading store
 }
 
 int CtlRunner::cmdBatch()
@@ -214,7 +216,7 @@ int CtlRunner::cmdBatch()
 
     static const QStringList parities{"none", "odd", "even", "mark", "space"};
     static const QStringList stops{"1", "1.5", "2"};
-    const QStringList common{QStringLiteral("--out"), dir,
+    const QStringList common = QStringList{QStringLiteral("--out"), dir,
                              QStringLiteral("--kinds"), QString::fromStdString(m_batchKinds),
                              QStringLiteral("--range"), QString::fromStdString(m_batchRange),
                              QStringLiteral("--timeout"), QString::number(m_timeout),
@@ -223,7 +225,8 @@ int CtlRunner::cmdBatch()
                              QStringLiteral("--data-bits"), QString::number(m_dataBits),
                              QStringLiteral("--stop-bits"), stops.value(m_stopBits),
                              QStringLiteral("--trace"), traceFolder(),
-                             QStringLiteral("--quiet")};
+                             QStringLiteral("--quiet")}
+        + StoreHooks::instance().batchStart(dir); // the reading store, opened once before any calculator
     const QString absList = QFileInfo(listPath).absoluteFilePath();
 
     std::vector<QJsonObject> results(lines.size());
@@ -367,14 +370,18 @@ int CtlRunner::cmdBatch()
     const bool csvOk = writeLines(summary, csv, &csvError);
     QJsonObject o;
     o[QStringLiteral("devices")] = devices;
+    QString storeError;
+    const bool storeOk = StoreHooks::instance().batchEnd(o, storeError); // the reading store
     const bool printed = print(o, table);
+    if (!storeOk)
+        m_ui.note(storeError);
     if (!csvOk) {
         m_ui.note(QStringLiteral("файл ") + summary + QStringLiteral(": ") + csvError);
         return Failed;
     }
     if (CtlSignals::received())
         return interrupted();
-    return printed && allOk ? Done : Failed;
+    return printed && allOk && storeOk ? Done : Failed;
 }
 
 // One calculator, in this process: identity, state and archives as --kinds
@@ -385,7 +392,8 @@ int CtlRunner::batchOne(const BatchLine &line, QJsonObject &result)
     result[QStringLiteral("name")] = line.name;
     result[QStringLiteral("type")] = line.type;
     result[QStringLiteral("number")] = line.number;
-    const auto finish = [&](bool ok, const QString &text) {
+    const auto finish = [&](bool ok, QString text) {
+        ok = StoreHooks::instance().finish(ok, text, result); // the reading store: the calculator in one transaction
         result[QStringLiteral("type")] = m_session.type() >= 0 ? m_session.type() : line.type;
         result[QStringLiteral("number")] = m_session.number() >= 0 ? m_session.number() : line.number;
         result[QStringLiteral("status")] = ok ? kOk : kFailed;
@@ -424,6 +432,7 @@ int CtlRunner::batchOne(const BatchLine &line, QJsonObject &result)
     if (!info)
         return finish(false, QStringLiteral("НЕСОВПАДЕНИЕ ТИПА УСТРОЙСТВА"));
     workerStep(ModelName(type) + QStringLiteral(" № ") + QString::number(number));
+    StoreHooks::instance().begin(line.name, line.link, m_session, true); // the reading store: what it holds
     const QString folder = ArchiveFiles::deviceFolder(type, number);
 
     QStringList problems;
@@ -433,6 +442,7 @@ int CtlRunner::batchOne(const BatchLine &line, QJsonObject &result)
         const StateReading::Result r = reading.read(0);
         if (!r.ok)
             return finish(false, failure());
+        StoreHooks::instance().addState(m_session);
         // The device folder once something is read: a calculator that never
         // answered leaves no empty folder behind.
         const QStringList notMade = ArchiveFiles::makeDeviceFolder(type, number);
@@ -467,8 +477,10 @@ int CtlRunner::batchOne(const BatchLine &line, QJsonObject &result)
             return finish(false, o.statusFail);
         ArchiveReading reader(*m_road, m_ui, range, m_session);
         m_reader = &reader;
+        StoreHooks::instance().prepareReader(reader, kind, m_session); // stops at the newest stored record
         const ArchiveReading::Result r = reader.read(kind);
         m_reader = nullptr;
+        StoreHooks::instance().addArchive(kind, m_session, r.missing, r.status, true);
         ArchiveView view(m_ui, range, m_session);
         const QDateTime now = QDateTime::currentDateTime();
         // Whatever was read is stored, also from a read that failed half

@@ -2,6 +2,7 @@
 // carrier, checked by name, described, and read through the archive reader
 // while the file answers every request in place of the device.
 #include "CtlRunner.h"
+#include "StoreHooks.h"
 #include "CtlRoads.h"
 
 #include "carrier/ArchiveDescription.h"
@@ -48,6 +49,7 @@ void CtlRunner::addCarrierCommand(CLI::App &app)
     c->add_option("--system", m_system, "read: heating system (1)")->type_name("1|2")->check(CLI::Range(1, 2));
     c->add_option("--out", m_out, "read: an archive file, with its companion .txt beside it")->type_name("FILE.Arh");
     c->add_option("--csv", m_csv, "read: the grid as Windows-1251 CSV with ISO dates")->type_name("FILE");
+    StoreHooks::instance().addOptions(c, false, false); // read: also into the reading store
 }
 
 int CtlRunner::cmdCarrier()

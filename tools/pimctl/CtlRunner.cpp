@@ -1,4 +1,6 @@
 #include "CtlRunner.h"
+#include "CmdStore.h"
+#include "StoreHooks.h"
 #include "CtlRoads.h"
 
 #include "base/DataPath.h"
@@ -329,8 +331,9 @@ void CtlRunner::addCommands(CLI::App &app)
 {
     addCommand(app, {"identify", "identify", "the device's type and number; with --type and --number checked against them",
                      true, [this] { return cmdIdentify(); }});
-    addCommand(app, {"state", "state", "the current state, one entry per heating system", true,
-                     [this] { return cmdState(); }});
+    CLI::App *st = addCommand(app, {"state", "state", "the current state, one entry per heating system", true,
+                                    [this] { return cmdState(); }})
+                       .app;
     addCommand(app, {"config", "config", "the configuration, one entry per heating system", true,
                      [this] { return cmdConfig(); }});
 
@@ -343,6 +346,12 @@ void CtlRunner::addCommands(CLI::App &app)
                                    "was read",
                                    true, [this] { return cmdArchive(); }})
                       .app;
+    // The reading store (StoreHooks.cpp, CmdStore.cpp).
+    StoreHooks::instance().addOptions(st, false, false);
+    StoreHooks::instance().addOptions(a, true, false);
+    CmdStore::instance().addOptions(addCommand(app, {"store", CmdStore::synopsis(), CmdStore::description(), false,
+                                                     [this] { return CmdStore::instance().run(m_json); }})
+                                        .app);
     a->add_option("--kind", m_kind, "daily or hourly")
         ->type_name("daily|hourly")
         ->required()
@@ -794,9 +803,14 @@ int CtlRunner::cmdState()
     if (!identityKnown())
         return linkFailure();
     StateReading reading(*m_road, m_ui, m_session);
+    StoreHooks::instance().begin(QString(), m_port.isEmpty() ? m_udpHost : m_port, m_session, false); // the reading store
     const StateReading::Result r = reading.read(0);
     if (!r.ok)
         return linkFailure();
+    StoreHooks::instance().addState(m_session);
+    QJsonObject storeJson;
+    QString storeText;
+    const bool stored = StoreHooks::instance().finish(true, storeText, storeJson);
     const TypeInfo *info = typeInfo(m_session.type());
     const StateCodec &codec = m_session.module()->state();
     QList<QStringList> values, labels;
@@ -804,7 +818,10 @@ int CtlRunner::cmdState()
         values << codec.SLfromState(tab.system);
         labels << stateLabels(codec, int(values.last().size()));
     }
-    return print(systemsJson(m_session.identity(), labels, values), systemsText(m_session.identity(), labels, values)) ? Done : Failed;
+    const bool printed = print(systemsJson(m_session.identity(), labels, values), systemsText(m_session.identity(), labels, values));
+    if (!stored)
+        m_ui.note(storeText); // the state is shown all the same
+    return printed && stored ? Done : Failed;
 }
 
 int CtlRunner::cmdConfig()
@@ -859,6 +876,7 @@ int CtlRunner::readArchiveRange(int kind, int type, int rangeItem, QDate today, 
                                             : qMax<qint64>(1, arhKindIsDaily(kind) ? days : days * 24);
     m_ui.archiveBegin(int(qMin<qint64>(asked, std::numeric_limits<int>::max())));
     m_reader = &reader;
+    StoreHooks::instance().prepareReader(reader, kind, m_session); // the reading store
     r = reader.read(kind);
     m_reader = nullptr;
     m_ui.archiveEnd();
@@ -914,6 +932,7 @@ int CtlRunner::cmdArchive()
 
     ArchiveRange range;
     ArchiveReading::Result r;
+    StoreHooks::instance().begin(QString(), m_port.isEmpty() ? m_udpHost : m_port, m_session, false); // the reading store
     if (const int rc = readArchiveRange(kind, type, item, today, from, to, range, r); rc >= 0)
         return rc;
     // A carrier file's erased or damaged slots are no data: out of the grid
@@ -979,6 +998,13 @@ int CtlRunner::cmdArchive()
         failure = saveError;
 
     QJsonObject j;
+    // The reading store: the records read, the newest one the device's
+    // current record unless the range ended before today or a file gave them.
+    StoreHooks::instance().addArchive(kind, m_session, r.missing, r.status,
+                                      !m_carrier && (!to.isValid() || to >= today));
+    if (QString storeText = failure; !StoreHooks::instance().finish(failure.isEmpty() && r.ran, storeText, j)
+                                     && failure.isEmpty())
+        failure = storeText;
     j[QStringLiteral("type")] = type;
     j[QStringLiteral("number")] = m_session.number();
     j[QStringLiteral("kind")] = kind;

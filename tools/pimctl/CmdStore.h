@@ -1,0 +1,33 @@
+#pragma once
+// pimctl store consumption|calculators|export: what the reading store
+// answers, without a link. Registered by the runner like any command; its
+// options and its run live here.
+
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+namespace pimctl {
+
+class CmdStore {
+public:
+    static CmdStore &instance();
+    static const char *synopsis();
+    static const char *description();
+    // The options of the command `store` (already added to the line).
+    void addOptions(CLI::App *command);
+    // The exit status: 0 done, 1 the store failed, 2 a usage mistake.
+    int run(bool json);
+
+private:
+    int consumption(bool json);
+    int calculators(bool json);
+    int exportCsv();
+
+    std::string m_what, m_url, m_from, m_to, m_name, m_csv, m_kind;
+    int m_system = 0;
+};
+
+} // namespace pimctl
