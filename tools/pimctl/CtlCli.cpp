@@ -32,9 +32,14 @@ public:
         while (root->get_parent())
             root = root->get_parent();
         const bool command = app != root;
+        // A command's own subcommand (table encode) is told with the
+        // command's usage line.
+        const CLI::App *top = app;
+        while (top->get_parent() && top->get_parent() != root)
+            top = top->get_parent();
         std::ostringstream out;
         out << "usage: pimctl [global options] "
-            << (command ? synopsis.at(app->get_name()) : std::string("COMMAND [command options]")) << "\n";
+            << (command ? synopsis.at(top->get_name()) : std::string("COMMAND [command options]")) << "\n";
         out << app->get_description() << "\n";
         const auto named = [](const CLI::Option *o) { return !o->get_positional(); };
         if (command) {
