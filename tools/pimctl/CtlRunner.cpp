@@ -84,7 +84,7 @@ void CtlRunner::addGlobalOptions(CLI::App &app)
            },
            "the folder of the trace and dump files (" + CtlContext::defaultTraceFolder().toStdString() + ")")
         ->type_name("DIR");
-    // Modem: --dial, --pulse, --entry, --dial-timeout (CtlModem.cpp).
+    // Modem: --dial, --pulse, --entry, --dial-timeout.
     addModemOptions(app);
 }
 
