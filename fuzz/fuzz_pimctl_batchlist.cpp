@@ -6,7 +6,11 @@
 // name and exactly one kind of link (port, udp:HOST:PORT with a port in
 // 1..65535, or dial:ENTRY), and a type of the registry with a number in
 // 1..65535, or neither; a line taken once is taken again alike when it
-// stands alone in a list.
+// stands alone in a list. The plan of the list's links, with a --parallel
+// from the first byte and the workers finishing in an order the bytes
+// choose: every calculator is started once, two of one link never run
+// together, a link's calculators go in the list's order, no more than
+// --parallel run at once, and the plan ends with nothing running.
 
 #include "CtlBatchList.h"
 
@@ -14,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 
 using namespace pimctl;
 
@@ -55,5 +60,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             || again.dialEntry != l.dialEntry || again.type != l.type || again.number != l.number)
             __builtin_trap();
     }
+
+    // Ports named as written: no file system in the loop.
+    std::vector<QString> keys;
+    for (const BatchLine &l : lines)
+        keys.push_back(l.linkKey([](const QString &path) { return path; }));
+    const int parallel = size > 0 ? data[0] % 5 : 0;
+    BatchSchedule schedule(keys, parallel);
+    std::vector<size_t> running;
+    std::vector<int> started(lines.size(), 0);
+    std::map<QString, size_t> lastOfLink;
+    auto begin = [&](size_t index) {
+        if (index >= lines.size() || started[index]++ != 0)
+            __builtin_trap();
+        for (const size_t r : running)
+            if (keys[r] == keys[index])
+                __builtin_trap();
+        if (const auto it = lastOfLink.find(keys[index]); it != lastOfLink.end() && it->second > index)
+            __builtin_trap();
+        lastOfLink[keys[index]] = index;
+        running.push_back(index);
+        if (parallel > 0 && running.size() > size_t(parallel))
+            __builtin_trap();
+    };
+    for (const size_t index : schedule.start())
+        begin(index);
+    for (size_t step = 1; !running.empty(); ++step) {
+        const size_t pick = size_t(data[step % size]) % running.size();
+        const size_t index = running[pick];
+        running.erase(running.begin() + std::ptrdiff_t(pick));
+        if (const auto next = schedule.finished(index))
+            begin(*next);
+        if (schedule.running() != int(running.size()))
+            __builtin_trap();
+    }
+    for (const int n : started)
+        if (n != 1)
+            __builtin_trap();
     return 0;
 }

@@ -493,11 +493,15 @@ TEST(E2eCtl, ExitStatus)
         EXPECT_TRUE(r.out.isEmpty()) << qPrintable(args.join(' '));
     }
 
-    for (const QStringList &args : {QStringList{"--help"}, QStringList{"archive", "-h"}}) {
+    // A subcommand of a command (table encode) has its command's usage line.
+    for (const QStringList &args : {QStringList{"--help"}, QStringList{"archive", "-h"},
+                                    QStringList{"table", "encode", "--help"}, QStringList{"table", "decode", "-h"}}) {
         const CtlRun r = pimctl(args);
-        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.code, 0) << qPrintable(args.join(' '));
         EXPECT_TRUE(r.out.startsWith("usage: pimctl")) << r.out.constData();
         EXPECT_TRUE(r.out.contains("decode identity|state|config|archive"));
+        if (args.first() == "table")
+            EXPECT_TRUE(r.out.startsWith("usage: pimctl [global options] table encode FILE")) << r.out.constData();
     }
 
     // No port, a device that never answers, a type without archive: the

@@ -1,4 +1,5 @@
 #include "CmdStore.h"
+#include "CtlCommands.h"
 
 #include "base/DataPath.h"
 #include "base/TextFile.h"
@@ -78,11 +79,6 @@ bool writeCsv(const QString &path, const QList<QStringList> &rows, QString &erro
 
 } // namespace
 
-CmdStore &CmdStore::instance()
-{
-    static CmdStore c;
-    return c;
-}
 
 const char *CmdStore::synopsis()
 {
@@ -102,8 +98,9 @@ const char *CmdStore::description()
            "period as CSV";
 }
 
-void CmdStore::addOptions(CLI::App *c)
+void CmdStore::add(CLI::App &root)
 {
+    CLI::App *c = addCommand(root, "store", synopsis(), description());
     c->add_option("what", m_what, "consumption, calculators or export")
         ->required()
         ->check(CLI::IsMember({"consumption", "calculators", "export"}));
@@ -118,8 +115,9 @@ void CmdStore::addOptions(CLI::App *c)
         ->check(CLI::IsMember({"daily", "hourly"}));
 }
 
-int CmdStore::run(bool json)
+int CmdStore::run()
 {
+    const bool json = ctx.json;
     if (m_what == "consumption")
         return consumption(json);
     if (m_what == "calculators")
@@ -267,6 +265,11 @@ int CmdStore::exportCsv()
     QTextStream(stderr) << QStringLiteral("записан %1: %2 записей").arg(QString::fromStdString(m_csv)).arg(rows.size() - 1)
                         << Qt::endl;
     return 0;
+}
+
+std::unique_ptr<CtlCommand> makeStoreCommand(CtlContext &ctx)
+{
+    return std::make_unique<CmdStore>(ctx);
 }
 
 } // namespace pimctl

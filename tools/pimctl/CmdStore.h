@@ -3,23 +3,20 @@
 // answers, without a link. Registered by the runner like any command; its
 // options and its run live here.
 
-#include <string>
+#include "CtlCommand.h"
 
-namespace CLI {
-class App;
-}
+#include <string>
 
 namespace pimctl {
 
-class CmdStore {
+class CmdStore final : public CtlCommand {
 public:
-    static CmdStore &instance();
+    using CtlCommand::CtlCommand;
     static const char *synopsis();
     static const char *description();
-    // The options of the command `store` (already added to the line).
-    void addOptions(CLI::App *command);
+    void add(CLI::App &root) override;
     // The exit status: 0 done, 1 the store failed, 2 a usage mistake.
-    int run(bool json);
+    int run() override;
 
 private:
     int consumption(bool json);

@@ -93,6 +93,23 @@ bool parseBatchLine(const QString &raw, BatchLine &line, QString &why)
     return true;
 }
 
+QString BatchLine::linkKey(const std::function<QString(const QString &)> &canonicalPath) const
+{
+    if (!dialEntry.isEmpty() && modemPort.isEmpty())
+        return QStringLiteral("dial");
+    if (!udpHost.isEmpty())
+        return QStringLiteral("udp:") + udpHost.toLower() + QLatin1Char(':') + QString::number(udpPort);
+    return canonicalPath(dialEntry.isEmpty() ? port : modemPort);
+}
+
+QString BatchLine::linkKey() const
+{
+    return linkKey([](const QString &path) {
+        const QFileInfo f(path);
+        return f.exists() ? f.canonicalFilePath() : f.absoluteFilePath();
+    });
+}
+
 bool parseBatchList(const QByteArray &bytes, const QString &path, std::vector<BatchLine> &lines, QString &why)
 {
     lines.clear();
@@ -122,6 +139,51 @@ bool parseBatchList(const QByteArray &bytes, const QString &path, std::vector<Ba
         return false;
     }
     return true;
+}
+
+BatchSchedule::BatchSchedule(const std::vector<QString> &keys, int parallel) : m_keyOf(keys)
+{
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (!m_queues.count(keys[i]))
+            m_links.push_back(keys[i]);
+        m_queues[keys[i]].push_back(i);
+    }
+    m_cap = parallel > 0 ? parallel : int(m_links.size());
+}
+
+std::optional<size_t> BatchSchedule::nextOfLink(const QString &key)
+{
+    const std::vector<size_t> &queue = m_queues[key];
+    size_t &taken = m_taken[key];
+    if (taken >= queue.size())
+        return std::nullopt;
+    ++m_running;
+    return queue[taken++];
+}
+
+std::vector<size_t> BatchSchedule::start()
+{
+    std::vector<size_t> first;
+    while (!m_stopping && m_running < m_cap && m_nextLink < m_links.size())
+        if (const auto index = nextOfLink(m_links[m_nextLink++]))
+            first.push_back(*index);
+    return first;
+}
+
+std::optional<size_t> BatchSchedule::finished(size_t index)
+{
+    if (index >= m_keyOf.size() || m_running <= 0)
+        return std::nullopt;
+    --m_running;
+    if (m_stopping)
+        return std::nullopt;
+    // The link that just came free goes on with its next calculator.
+    if (const auto next = nextOfLink(m_keyOf[index]))
+        return next;
+    while (m_running < m_cap && m_nextLink < m_links.size())
+        if (const auto next = nextOfLink(m_links[m_nextLink++]))
+            return next;
+    return std::nullopt;
 }
 
 } // namespace pimctl

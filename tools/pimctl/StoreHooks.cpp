@@ -19,14 +19,6 @@ using namespace pim;
 
 namespace pimctl {
 
-StoreHooks &StoreHooks::instance()
-{
-    // Never destroyed: a connection closed after Qt SQL's own statics are
-    // gone would crash at exit. finish() closes the store when done.
-    static StoreHooks *hooks = new StoreHooks;
-    return *hooks;
-}
-
 StoreHooks::StoreHooks() = default;
 StoreHooks::~StoreHooks() = default;
 

@@ -28,7 +28,10 @@ namespace pimctl {
 
 class StoreHooks {
 public:
-    static StoreHooks &instance();
+    StoreHooks();
+    ~StoreHooks();
+    StoreHooks(const StoreHooks &) = delete;
+    StoreHooks &operator=(const StoreHooks &) = delete;
 
     // --store URL on a reading command; `sinceStore` adds --since-store;
     // `batch` adds the workers' hidden --store-run and --store-off.
@@ -60,8 +63,6 @@ public:
     bool finish(bool ok, QString &text, QJsonObject &json);
 
 private:
-    StoreHooks();
-    ~StoreHooks();
     bool open(QString &error);
     int ringRecords(int kind, int type) const;
 
