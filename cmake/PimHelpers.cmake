@@ -27,3 +27,18 @@ function(pim_add_gtest name)
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     PROPERTIES TIMEOUT ${T_TIMEOUT} FIXTURES_REQUIRED pim_hygiene)
 endfunction()
+
+# pim_precompile_qt(TARGET [WIDGETS]): with PIM_PCH, the Qt headers most of
+# the target's files include are compiled once per target instead of once
+# per file.
+function(pim_precompile_qt target)
+  if(NOT PIM_PCH)
+    return()
+  endif()
+  set(_headers <QByteArray> <QDateTime> <QDir> <QFileInfo> <QList> <QObject> <QString> <QStringList> <QTimer>)
+  if("WIDGETS" IN_LIST ARGN)
+    list(APPEND _headers <QAction> <QCheckBox> <QComboBox> <QGridLayout> <QHBoxLayout> <QLabel>
+      <QLineEdit> <QPushButton> <QSpinBox> <QTabWidget> <QVBoxLayout> <QWidget>)
+  endif()
+  target_precompile_headers(${target} PRIVATE ${_headers})
+endfunction()

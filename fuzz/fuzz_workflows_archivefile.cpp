@@ -15,40 +15,52 @@
 #include "workflows/ArchiveView.h"
 #include "workflows/WorkflowUi.h"
 
-#include <QTemporaryDir>
-
 #include <cstddef>
 #include <cstdint>
 
 using namespace pim;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
-    static QTemporaryDir dir;
-    static const QString arh = dir.filePath(QStringLiteral("СУТОЧНЫЙ_от0101до0131дз021409.Arh"));
-    static const QString other = dir.filePath(QStringLiteral("архив.txt"));
-    if (!dir.isValid() || size == 0)
-        return 0;
-    const QString &path = (data[0] & 1) ? other : arh;
-    const QByteArray image(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
-    QString error;
-    if (!writeFileAtomic(path, image, &error))
-        __builtin_trap();
+namespace {
 
+// What every input shares, made once per process.
+struct Shared {
     WorkflowUi ui;
     ArchiveRange range;
     DeviceSession session;
-    ArchiveView view(ui, range, session);
+    ArchiveView view{ui, range, session};
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    // The file is read in memory as it would be from a folder that names no
+    // device: the ".Arh" name has no companion text, while "архив.txt" is
+    // its own companion (its first lines may name a type).
+    static const QString arh = QStringLiteral("/archives/СУТОЧНЫЙ_от0101до0131дз021409.Arh");
+    static const QString other = QStringLiteral("/archives/архив.txt");
+    static Shared *shared = new Shared;
+    if (size == 0)
+        return 0;
+    const bool isText = data[0] & 1;
+    const QString &path = isText ? other : arh;
+    const QByteArray image(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
+    const ArchiveFiles::Loaded file = ArchiveFiles::fromImage(path, image);
+    const QStringList head = isText ? ArchiveFiles::headOf(image) : QStringList();
+    QString error;
+
+    ArchiveView &view = shared->view;
+    DeviceSession &session = shared->session;
     view.setPrecision(2 + data[0] / 32);
     for (int type = 128; type <= 239; ++type) {
         DeviceModule *m = session.moduleFor(type);
         ArhCodec *codec = m ? m->arh() : nullptr;
         if (!codec)
             continue;
-        const ArchiveView::Grid g = view.load(type, path);
+        const ArchiveView::Grid g = view.load(type, path, file, ArchiveFiles::namedByHead(head, type));
         // Read as the type the file names, else as `type`.
         DeviceModule *readAs = session.moduleFor(g.type > 0 ? g.type : type);
-        const int records = readAs && readAs->arh() ? ArchiveFiles::load(path).records(readAs->arh()->halfSize()) : 0;
+        const int records = readAs && readAs->arh() ? file.records(readAs->arh()->halfSize()) : 0;
         // Shown only with a whole record; a refused file or one without a
         // whole record shows its heads and the "нет данных" row.
         if ((g.ok && records <= 0) || g.printable != g.ok)
