@@ -105,7 +105,7 @@ ArchiveFiles::NamedType ArchiveFiles::namedType(const QString &arhPath, int pref
 
 QStringList ArchiveFiles::headOf(QByteArrayView text)
 {
-    const QList<QByteArray> lines = text.left(64 * 1024).toByteArray().split('\n');
+    const QList<QByteArray> lines = text.first(qMin<qsizetype>(text.size(), 64 * 1024)).toByteArray().split('\n');
     if (lines.size() < 3)
         return {};
     QStringList out;
