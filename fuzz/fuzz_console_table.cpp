@@ -11,8 +11,6 @@
 #include "console/Expr.h"
 #include "console/TableCodec.h"
 
-#include <QTemporaryDir>
-
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -22,10 +20,6 @@ using namespace pim::console;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static QTemporaryDir dir;
-    static const QString path = dir.filePath(QStringLiteral("table.txt"));
-    if (!dir.isValid())
-        __builtin_trap();
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
 
     const ExprResult e = EvalExpr(QString::fromLatin1(bytes.left(200)));
@@ -34,19 +28,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (e.ok && !std::isfinite(e.value))
         __builtin_trap();
 
+    // The file's bytes as LoadTable reads them, in memory; saved and loaded
+    // again: the same rows (a row the loader added to a short table comes
+    // back as one empty cell).
+    CommandTable t = ParseTable(bytes, QLatin1Char('\t'));
     QString error;
-    if (!writeFileAtomic(path, bytes, &error))
+    const QByteArray saved = joinLines(TableLines(t, QLatin1Char('\t')), &error);
+    if (!error.isEmpty())
         __builtin_trap();
-    CommandTable t;
-    if (!LoadTable(path, QLatin1Char('\t'), t).isEmpty())
-        __builtin_trap();
-    // Saved and loaded again: the same rows (a row the loader added to a
-    // short table comes back as one empty cell).
-    static const QString copy = dir.filePath(QStringLiteral("copy.txt"));
-    if (!SaveTable(t, copy, QLatin1Char('\t')).isEmpty())
-        __builtin_trap();
-    CommandTable again;
-    if (!LoadTable(copy, QLatin1Char('\t'), again).isEmpty() || again.rows.size() != t.rows.size())
+    const CommandTable again = ParseTable(saved, QLatin1Char('\t'));
+    if (again.rows.size() != t.rows.size())
         __builtin_trap();
     for (qsizetype r = 0; r < t.rows.size(); ++r)
         if (again.rows[r] != (t.rows[r].isEmpty() ? QStringList{QString()} : t.rows[r]))
@@ -61,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         __builtin_trap();
     const Tab reply = Tab::fromBytes(bytes.left(255));
     const QStringList fields = DecodeTable(t, reply);
-    const QStringList listing = replyListing(reply, path, ListingOptions{});
+    const QStringList listing = replyListing(reply, t, ListingOptions{});
     if (listing.size() != 1 + reply.size() + fields.size() || listing.mid(1 + reply.size()) != fields)
         __builtin_trap();
     (void)requestListing(enc, ListingOptions{});

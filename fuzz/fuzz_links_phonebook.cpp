@@ -7,12 +7,8 @@
 // shape; an entry stored is found with what was stored, and a name removed
 // is gone from every row while the last entry always stays.
 
-#include "base/TextFile.h"
 #include "links/ModemDialer.h"
 #include "links/PhoneBook.h"
-
-#include <QDir>
-#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
@@ -39,28 +35,22 @@ void checkShape(const PhoneBook &book)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static QTemporaryDir dir;
-    static const QString path = dir.filePath(QStringLiteral("СОЕДИНЕНИЯ.TXT"));
-    static const QString copy = dir.filePath(QStringLiteral("КОПИЯ.TXT"));
-    if (!dir.isValid())
-        __builtin_trap();
+    static const QString fileName = QStringLiteral("СОЕДИНЕНИЯ.TXT");
     if (size > 8192)
         return 0;
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     QString error;
-    if (!writeFileAtomic(path, bytes, &error))
-        __builtin_trap();
 
+    // The file's bytes as load() reads them, in memory.
     PhoneBook book;
-    if (!book.load(path, &error))
-        __builtin_trap();
+    book.loadText(bytes, fileName);
     checkShape(book);
 
-    if (!book.save(copy, &error))
+    QByteArray saved;
+    if (!book.toText(saved, &error))
         __builtin_trap();
     PhoneBook again;
-    if (!again.load(copy, &error))
-        __builtin_trap();
+    again.loadText(saved, fileName);
     // Empty lines are skipped on loading: a row of empty cells alone
     // (saved as a line of TABs) is kept, so the rows come back as they were.
     if (again.rows() != book.rows())

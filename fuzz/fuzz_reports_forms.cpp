@@ -23,8 +23,7 @@
 #include "reports/ReportCanvas.h"
 #include "reports/ReportLayout.h"
 
-#include <QDir>
-#include <QTemporaryDir>
+#include <QList>
 
 #include <cstddef>
 #include <cstdint>
@@ -38,21 +37,10 @@ bool sameSection(const ReportSection &a, const ReportSection &b)
     return a.lines == b.lines && a.font == b.font;
 }
 
-void removeFiles(const QString &folder)
-{
-    QDir d(folder);
-    for (const QString &f : d.entryList(QDir::Files))
-        d.remove(f);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static QTemporaryDir dir;
-    static const QString in = dir.filePath(QStringLiteral("in")), out = dir.filePath(QStringLiteral("out"));
-    if (!dir.isValid() || !QDir().mkpath(in) || !QDir().mkpath(out))
-        __builtin_trap();
     if (size == 0 || size > 8192)
         return 0;
     static const int types[] = {225, 227, 229, 230, 234, 238};
@@ -63,19 +51,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const bool daily = kind < 2;
     const int nn = typeInfo(type)->printFormat;
 
-    removeFiles(in);
-    removeFiles(out);
+    // The files as the folder would hold them, in memory.
     const QList<QByteArray> parts =
         QByteArray(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1)).split('\f');
     const QString names[] = {PrintForms::varsFileName(nn), PrintForms::sectionFileName(0, daily, nn),
                              PrintForms::sectionFileName(1, daily, nn), PrintForms::sectionFileName(2, daily, nn)};
-    QString error;
+    PrintForms::Files in, out;
     for (qsizetype i = 0; i < qMin<qsizetype>(parts.size(), 4); ++i)
-        if (!writeFileAtomic(QDir(in).filePath(names[i]), parts[i], &error))
-            __builtin_trap();
+        in.insert(names[i], parts[i]);
 
     PrintForms forms;
-    if (!forms.load(in, type, kind))
+    if (!forms.loadFiles(in, type, kind))
         __builtin_trap();
     const QStringList defaults = defaultVarList(varListOf(*typeInfo(type)));
     if (forms.vars.size() < defaults.size())
@@ -92,10 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     // Saved and loaded again: the same set.
-    if (!forms.save(out, type, kind).isEmpty())
+    if (!forms.saveFiles(out, type, kind).isEmpty())
         __builtin_trap();
     PrintForms again;
-    if (!again.load(out, type, kind) || again.vars != forms.vars || !sameSection(again.header, forms.header)
+    if (!again.loadFiles(out, type, kind) || again.vars != forms.vars || !sameSection(again.header, forms.header)
         || !sameSection(again.data, forms.data) || !sameSection(again.footer, forms.footer))
         __builtin_trap();
 
@@ -112,8 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const QString &entry : forms.vars)
         (void)varFormat(entry);
 
-    // The report of three records.
-    DeviceSession session;
+    // The report of three records, by a session made once per process.
+    static DeviceSession &session = *new DeviceSession;
     DeviceModule *module = session.moduleFor(type);
     ArhCodec *codec = module ? module->arh() : nullptr;
     if (!codec)

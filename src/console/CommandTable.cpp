@@ -87,12 +87,18 @@ QString LoadTable(const QString &path, QChar separator, CommandTable &table)
         return missing;
     // A table describes one frame, a row per byte: a file of more than a
     // megabyte is none, and is refused unread.
-    QStringList lines;
+    QByteArray bytes;
     QString error;
-    if (!readLines(path, lines, &error, 1024 * 1024))
+    if (!readFileBytes(path, bytes, &error, 1024 * 1024))
         return error;
+    table = ParseTable(bytes, separator);
+    return {};
+}
+
+CommandTable ParseTable(QByteArrayView bytes, QChar separator)
+{
     CommandTable t;
-    for (QString line : lines) {
+    for (QString line : splitLines(bytes)) {
         // The last cell's separator may be missing.
         if (!line.endsWith(separator))
             line += separator;
@@ -102,11 +108,10 @@ QString LoadTable(const QString &path, QChar separator, CommandTable &table)
     }
     while (t.rows.size() < 2)
         t.rows << QStringList();
-    table = t;
-    return {};
+    return t;
 }
 
-QString SaveTable(const CommandTable &table, const QString &path, QChar separator)
+QStringList TableLines(const CommandTable &table, QChar separator)
 {
     QStringList lines;
     for (const QStringList &row : table.rows) {
@@ -115,9 +120,14 @@ QString SaveTable(const CommandTable &table, const QString &path, QChar separato
             line += c + separator;
         lines << line;
     }
+    return lines;
+}
+
+QString SaveTable(const CommandTable &table, const QString &path, QChar separator)
+{
     QDir().mkpath(QFileInfo(path).absolutePath());
     QString error;
-    if (!writeLines(path, lines, &error))
+    if (!writeLines(path, TableLines(table, separator), &error))
         return error.isEmpty() ? QStringLiteral("не записан файл: ") + path : error;
     return {};
 }

@@ -5,6 +5,7 @@
 // name, column 2 the field cell (format letter, predefined value,
 // expression), further columns free text kept in the file.
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -42,6 +43,10 @@ QString LoadTable(const QString &path, QChar separator, CommandTable &table);
 // temporary file so a failed write leaves the old table. Error text, empty
 // when written.
 QString SaveTable(const CommandTable &table, const QString &path, QChar separator);
+// The same two steps on a file's bytes in memory: the table LoadTable makes
+// of what it read, and the lines SaveTable writes (in Windows-1251).
+CommandTable ParseTable(QByteArrayView bytes, QChar separator);
+QStringList TableLines(const CommandTable &table, QChar separator);
 // The full paths of the *.txt files of a folder, by name.
 QStringList ListTables(const QString &folder);
 

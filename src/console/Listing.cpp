@@ -42,15 +42,23 @@ QStringList requestListing(const Encoded &encoded, const ListingOptions &options
 
 QStringList replyListing(const Tab &reply, const QString &decodePath, const ListingOptions &options)
 {
+    CommandTable table;
+    const QString error = LoadTable(decodePath, QLatin1Char('\t'), table);
+    if (error.isEmpty())
+        return replyListing(reply, table, options);
     QStringList out{QStringLiteral("ответ:")};
     if (!options.onlyValues)
         out << byteLines(reply);
-    CommandTable table;
-    const QString error = LoadTable(decodePath, QLatin1Char('\t'), table);
-    if (!error.isEmpty())
-        out << error;
-    else
-        out << DecodeTable(table, reply);
+    out << error;
+    return out;
+}
+
+QStringList replyListing(const Tab &reply, const CommandTable &decodeTable, const ListingOptions &options)
+{
+    QStringList out{QStringLiteral("ответ:")};
+    if (!options.onlyValues)
+        out << byteLines(reply);
+    out << DecodeTable(decodeTable, reply);
     return out;
 }
 

@@ -28,5 +28,7 @@ QStringList requestListing(const Encoded &encoded, const ListingOptions &options
 // The reply: "ответ:", its bytes (unless "только значения"), then the
 // fields by the decoding table at `decodePath` (or its load error).
 QStringList replyListing(const Tab &reply, const QString &decodePath, const ListingOptions &options);
+// The same with the decoding table already loaded.
+QStringList replyListing(const Tab &reply, const CommandTable &decodeTable, const ListingOptions &options);
 
 } // namespace pim::console

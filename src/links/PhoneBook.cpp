@@ -49,6 +49,17 @@ bool PhoneBook::load(const QString &path, QString *error)
         *this = defaults();
         return false;
     }
+    parse(lines, QFileInfo(path).fileName());
+    return true;
+}
+
+void PhoneBook::loadText(QByteArrayView bytes, const QString &fileName)
+{
+    parse(splitLines(bytes), fileName);
+}
+
+void PhoneBook::parse(const QStringList &lines, const QString &fileName)
+{
     m_rows.clear();
     m_refused.clear();
     int columns = ColumnCount;
@@ -89,11 +100,10 @@ bool PhoneBook::load(const QString &path, QString *error)
             why = ModemDialer::dialStringError(QStringLiteral("код города"), e.cityCode);
         if (!why.isEmpty())
             m_refused.append({e.name, QStringLiteral("%1, строка %2: запись \"%3\": %4")
-                                          .arg(QFileInfo(path).fileName())
+                                          .arg(fileName)
                                           .arg(lineNumbers.value(i))
                                           .arg(e.name, why)});
     }
-    return true;
 }
 
 QStringList PhoneBook::refusals() const
@@ -112,7 +122,7 @@ QString PhoneBook::refusal(const QString &name) const
     return {};
 }
 
-bool PhoneBook::save(const QString &path, QString *error) const
+QStringList PhoneBook::lines() const
 {
     QStringList lines;
     for (const QStringList &row : m_rows) {
@@ -121,7 +131,23 @@ bool PhoneBook::save(const QString &path, QString *error) const
             line += cell + kTab;
         lines.append(line);
     }
-    return writeLines(path, lines, error);
+    return lines;
+}
+
+bool PhoneBook::save(const QString &path, QString *error) const
+{
+    return writeLines(path, lines(), error);
+}
+
+bool PhoneBook::toText(QByteArray &bytes, QString *error) const
+{
+    QString encError;
+    bytes = joinLines(lines(), &encError);
+    if (encError.isEmpty())
+        return true;
+    if (error)
+        *error = encError;
+    return false;
 }
 
 QStringList PhoneBook::names() const

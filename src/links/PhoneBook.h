@@ -5,6 +5,7 @@
 // TAB. The operator's files of earlier versions load unchanged: a line
 // without its final TAB reads the same, and rows may be ragged.
 
+#include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -46,6 +47,11 @@ public:
     bool load(const QString &path, QString *error = nullptr);
     // Writes every row, each cell followed by a TAB, atomically.
     bool save(const QString &path, QString *error = nullptr) const;
+    // load() and save() of a file's bytes in memory: `fileName` names the
+    // file in refusals; toText() fails, with `error`, on a character the
+    // file's code page cannot hold.
+    void loadText(QByteArrayView bytes, const QString &fileName);
+    bool toText(QByteArray &bytes, QString *error = nullptr) const;
 
     // Rows as read: row 0 the headers. Every row has at least ColumnCount
     // cells (missing ones empty).
@@ -72,6 +78,8 @@ public:
     static QStringList rowOf(const PhoneEntry &entry);
 
 private:
+    void parse(const QStringList &lines, const QString &fileName);
+    QStringList lines() const;
     void sortEntries(bool ascending);
 
     QList<QStringList> m_rows;

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <functional>
+
 namespace pim {
 
 namespace {
@@ -263,20 +265,42 @@ QStringList data227(bool hourly)
 // A template file of the operator's: Windows-1251 as the program saves it,
 // or UTF-8 as another editor may have; one past the bounds is refused (its
 // section or list stays as it was) and said in `error` (the first refusal).
+// A template's lines, or why they are not taken: a line longer than the
+// bound refuses the file.
+bool templateLines(const QString &shownPath, QStringList &lines, QString *why)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines[i].size() > kTemplateLineBound) {
+            *why = QStringLiteral("файл %1 не прочитан: строка %2 длиннее %3 знаков")
+                       .arg(shownPath)
+                       .arg(i + 1)
+                       .arg(kTemplateLineBound);
+            return false;
+        }
+    return true;
+}
+
 bool readTemplate(const QString &path, QStringList &lines, QString *error)
 {
     if (!QFileInfo(path).isFile())
         return false;
     QString why;
-    if (readTextLines(path, lines, &why, kTemplateFileBound)) {
-        for (qsizetype i = 0; i < lines.size() && why.isEmpty(); ++i)
-            if (lines[i].size() > kTemplateLineBound)
-                why = QStringLiteral("файл %1 не прочитан: строка %2 длиннее %3 знаков")
-                          .arg(QDir::toNativeSeparators(path))
-                          .arg(i + 1)
-                          .arg(kTemplateLineBound);
-        if (why.isEmpty())
+    if (readTextLines(path, lines, &why, kTemplateFileBound) && templateLines(QDir::toNativeSeparators(path), lines, &why))
+        return true;
+    if (error && error->isEmpty())
+        *error = why;
+    return false;
+}
+
+bool templateOfBytes(const QString &name, const QByteArray &bytes, QStringList &lines, QString *error)
+{
+    QString why;
+    if (bytes.size() <= kTemplateFileBound) {
+        lines = splitTextLines(bytes);
+        if (templateLines(name, lines, &why))
             return true;
+    } else {
+        why = QStringLiteral("файл %1 не прочитан: он больше %2 байт").arg(name).arg(kTemplateFileBound);
     }
     if (error && error->isEmpty())
         *error = why;
@@ -444,7 +468,41 @@ QString PrintForms::sectionFileName(int section, bool daily, int nn)
         + QString::number(nn) + QStringLiteral(".txt");
 }
 
+// Where a set's files are: a folder, or names and bytes in memory.
+struct PrintForms::Store {
+    // False when the file is missing or refused; a refusal is said in
+    // `error` unless it holds one already.
+    std::function<bool(const QString &name, QStringList &lines, QString *error)> read;
+    std::function<bool(const QString &name)> exists;
+    std::function<bool(const QString &name, const QStringList &lines, QString *why)> write;
+    // How a refused file is remembered until the next save, and how a
+    // failed write names its file.
+    std::function<QString(const QString &name)> key;
+    std::function<QString(const QString &name)> shown;
+};
+
 bool PrintForms::load(const QString &folder, int type, int kind, QString *error)
+{
+    const QDir dir(folder);
+    Store store;
+    store.read = [&](const QString &name, QStringList &lines, QString *e) { return readTemplate(dir.filePath(name), lines, e); };
+    store.exists = [&](const QString &name) { return QFileInfo(dir.filePath(name)).isFile(); };
+    store.key = [&](const QString &name) { return QFileInfo(dir.filePath(name)).absoluteFilePath(); };
+    return loadFrom(store, type, kind, error);
+}
+
+bool PrintForms::loadFiles(const Files &files, int type, int kind, QString *error)
+{
+    Store store;
+    store.read = [&](const QString &name, QStringList &lines, QString *e) {
+        return files.contains(name) && templateOfBytes(name, files.value(name), lines, e);
+    };
+    store.exists = [&](const QString &name) { return files.contains(name); };
+    store.key = [](const QString &name) { return name; };
+    return loadFrom(store, type, kind, error);
+}
+
+bool PrintForms::loadFrom(const Store &store, int type, int kind, QString *error)
 {
     const TypeInfo *info = typeInfo(type);
     if (!info || info->printFormat <= 0)
@@ -452,19 +510,17 @@ bool PrintForms::load(const QString &folder, int type, int kind, QString *error)
     const int nn = info->printFormat;
     const VarList family = varListOf(*info);
     const QStringList defaults = defaultVarList(family);
-    const QDir dir(folder);
     QStringList stored;
-    const QString varsPath = dir.filePath(varsFileName(nn));
     m_refused.clear();
-    // Each file read or refused: a refused one keeps its path here.
-    auto take = [&](const QString &path, QStringList &lines) {
-        if (readTemplate(path, lines, error))
+    // Each file read or refused: a refused one is remembered here.
+    auto take = [&](const QString &name, QStringList &lines) {
+        if (store.read(name, lines, error))
             return true;
-        if (QFileInfo(path).isFile())
-            m_refused << QFileInfo(path).absoluteFilePath();
+        if (store.exists(name))
+            m_refused << store.key(name);
         return false;
     };
-    if (take(varsPath, stored)) {
+    if (take(varsFileName(nn), stored)) {
         // A list of another length gets the whole default list after its
         // own entries, so that a token past its end still reads an entry;
         // once it ends with that list (saved by a print) it is taken as it is.
@@ -485,7 +541,7 @@ bool PrintForms::load(const QString &folder, int type, int kind, QString *error)
     ReportSection *sections[] = {&header, &data, &footer};
     for (int s = 0; s < 3; ++s) {
         QStringList lines;
-        if (take(dir.filePath(sectionFileName(s, daily, nn)), lines))
+        if (take(sectionFileName(s, daily, nn), lines))
             sections[s]->lines = lines;
         else
             *sections[s] = defaults3[s];
@@ -497,18 +553,44 @@ bool PrintForms::load(const QString &folder, int type, int kind, QString *error)
 
 QString PrintForms::save(const QString &folder, int type, int kind) const
 {
+    const QDir dir(folder);
+    Store store;
+    store.write = [&](const QString &name, const QStringList &lines, QString *why) {
+        return writeLines(dir.filePath(name), lines, why);
+    };
+    store.key = [&](const QString &name) { return QFileInfo(dir.filePath(name)).absoluteFilePath(); };
+    store.shown = [&](const QString &name) { return QDir::toNativeSeparators(dir.filePath(name)); };
+    return saveTo(store, type, kind);
+}
+
+QString PrintForms::saveFiles(Files &files, int type, int kind) const
+{
+    Store store;
+    store.write = [&](const QString &name, const QStringList &lines, QString *why) {
+        const QByteArray bytes = joinLines(lines, why);
+        if (!why->isEmpty())
+            return false;
+        files.insert(name, bytes);
+        return true;
+    };
+    store.key = [](const QString &name) { return name; };
+    store.shown = [](const QString &name) { return name; };
+    return saveTo(store, type, kind);
+}
+
+QString PrintForms::saveTo(const Store &store, int type, int kind) const
+{
     const TypeInfo *info = typeInfo(type);
     if (!info || info->printFormat <= 0)
         return QStringLiteral("НЕСОВПАДЕНИЕ ТИПА УСТРОЙСТВА");
     const int nn = info->printFormat;
-    const QDir dir(folder);
     QString error;
     auto write = [&](const QString &name, const QStringList &lines) {
-        if (m_refused.contains(QFileInfo(dir.filePath(name)).absoluteFilePath()))
+        if (m_refused.contains(store.key(name)))
             return;
         QString why;
-        if (!writeLines(dir.filePath(name), lines, &why) && error.isEmpty())
-            error = QDir::toNativeSeparators(dir.filePath(name)) + QStringLiteral(": ") + why;
+        if (!store.write(name, lines, &why) && error.isEmpty())
+            error = store.shown(name) + QStringLiteral(": ") + why;
     };
     write(varsFileName(nn), vars);
     if (kind < 0 || kind > 3)

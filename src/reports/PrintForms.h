@@ -4,6 +4,8 @@
 // heads every stored section, and the files of a print-format number in
 // ДАННЫЕ/ПЕЧАТЬ (ФОРМАТЫ_nn, ВЕРХ/ОСНОВА/НИЗ with _СУТ_nn or _ЧАС_nn).
 
+#include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -99,8 +101,18 @@ public:
     // everything was written).
     QString save(const QString &folder, int type, int kind) const;
 
+    // load() and save() on files held in memory, file name → bytes (a name
+    // not in the map is a missing file); texts name a file by its name.
+    using Files = QMap<QString, QByteArray>;
+    bool loadFiles(const Files &files, int type, int kind, QString *error = nullptr);
+    QString saveFiles(Files &files, int type, int kind) const;
+
 private:
-    // Paths of the files the last load refused.
+    struct Store;
+    bool loadFrom(const Store &store, int type, int kind, QString *error);
+    QString saveTo(const Store &store, int type, int kind) const;
+
+    // The files the last load refused, as the store names them.
     QStringList m_refused;
 };
 

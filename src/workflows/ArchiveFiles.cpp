@@ -64,18 +64,16 @@ QStringList companionHead(const QString &path)
     QFile f(path);
     if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray head = f.read(64 * 1024);
-    const QList<QByteArray> lines = head.split('\n');
-    if (lines.size() < 3)
-        return {};
-    QStringList out;
-    for (int i = 0; i < 2; ++i) {
-        QByteArray l = lines[i];
-        if (l.endsWith('\r'))
-            l.chop(1);
-        out << fromCp1251(l);
-    }
-    return out;
+    return ArchiveFiles::headOf(f.read(64 * 1024));
+}
+
+QString nameWarning(const QString &arhPath)
+{
+    const QString name = QFileInfo(arhPath).fileName();
+    const int dot = int(name.lastIndexOf(QLatin1Char('.')));
+    if (dot < 0 || name.mid(dot) != QLatin1String(".Arh"))
+        return QStringLiteral("файл: ") + arhPath + QStringLiteral(" - не опознан как архивный");
+    return {};
 }
 
 } // namespace
@@ -102,7 +100,27 @@ ArchiveFiles::NamedType ArchiveFiles::namedType(const QString &arhPath, int pref
             }
         }
     }
-    const QStringList head = companionHead(companionName(arhPath));
+    return namedByHead(companionHead(companionName(arhPath)), preferred);
+}
+
+QStringList ArchiveFiles::headOf(QByteArrayView text)
+{
+    const QList<QByteArray> lines = text.first(qMin<qsizetype>(text.size(), 64 * 1024)).toByteArray().split('\n');
+    if (lines.size() < 3)
+        return {};
+    QStringList out;
+    for (int i = 0; i < 2; ++i) {
+        QByteArray l = lines[i];
+        if (l.endsWith('\r'))
+            l.chop(1);
+        out << fromCp1251(l);
+    }
+    return out;
+}
+
+ArchiveFiles::NamedType ArchiveFiles::namedByHead(const QStringList &head, int preferred)
+{
+    NamedType n;
     if (head.size() < 2)
         return n;
     QList<int> fits;
@@ -237,10 +255,7 @@ ArchiveFiles::Loaded ArchiveFiles::load(const QString &arhPath)
 {
     Loaded out;
     const QFileInfo info(arhPath);
-    const QString name = info.fileName();
-    const int dot = int(name.lastIndexOf(QLatin1Char('.')));
-    if (dot < 0 || name.mid(dot) != QLatin1String(".Arh"))
-        out.warning = QStringLiteral("файл: ") + arhPath + QStringLiteral(" - не опознан как архивный");
+    out.warning = nameWarning(arhPath);
     if (!info.exists()) {
         out.error = QStringLiteral("файл ") + arhPath + QStringLiteral(" не найден");
         return out;
@@ -276,6 +291,22 @@ ArchiveFiles::Loaded ArchiveFiles::load(const QString &arhPath)
         out.image.clear();
         out.error = QStringLiteral("не удалось прочитать файл ") + arhPath + QStringLiteral(": ") + f.errorString();
     }
+    return out;
+}
+
+ArchiveFiles::Loaded ArchiveFiles::fromImage(const QString &arhPath, const QByteArray &image)
+{
+    Loaded out;
+    out.warning = nameWarning(arhPath);
+    const qint64 most = largestArchive();
+    if (image.size() > most) {
+        out.error = QStringLiteral("файл %1 не прочитан: %2 байт, а архив прибора не бывает больше %3 байт")
+                        .arg(arhPath)
+                        .arg(image.size())
+                        .arg(most);
+        return out;
+    }
+    out.image = image;
     return out;
 }
 

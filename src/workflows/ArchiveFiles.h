@@ -56,6 +56,10 @@ public:
     // Refuses, before reading anything, what is not a regular file and a
     // file larger than largestArchive(); never reads more than that.
     static Loaded load(const QString &arhPath);
+    // load() of bytes already in memory (the fuzz targets' entry):
+    // `arhPath` only names the file in the texts; the same warning and the
+    // same size bound.
+    static Loaded fromImage(const QString &arhPath, const QByteArray &image);
 
     // The largest archive file any served type can produce: its longest
     // ring, one totals record more, at the size of a whole two-system
@@ -77,6 +81,10 @@ public:
         QList<int> alike;
     };
     static NamedType namedType(const QString &arhPath, int preferred = -1);
+    // namedType()'s second way on a companion text in memory: its first two
+    // lines (headOf) and the type they name.
+    static QStringList headOf(QByteArrayView text);
+    static NamedType namedByHead(const QStringList &head, int preferred = -1);
 
     // The rows of a grid (lists of cells) as companion-file lines.
     static QStringList gridLines(const QList<QStringList> &grid);

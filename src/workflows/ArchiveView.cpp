@@ -220,12 +220,16 @@ QString ArchiveView::saveCsv(int type, const Grid &g, const QString &path) const
 
 ArchiveView::Grid ArchiveView::load(int type, const QString &path)
 {
+    return load(type, path, ArchiveFiles::load(path), ArchiveFiles::namedType(path, type));
+}
+
+ArchiveView::Grid ArchiveView::load(int type, const QString &path, const ArchiveFiles::Loaded &file,
+                                    const ArchiveFiles::NamedType &named)
+{
     Grid g;
     m_ui.statusBusy(QStringLiteral("чтение архива из файла: ") + QFileInfo(path).fileName());
-    const ArchiveFiles::Loaded file = ArchiveFiles::load(path);
     if (!file.warning.isEmpty())
         m_ui.statusFail(file.warning);
-    const ArchiveFiles::NamedType named = ArchiveFiles::namedType(path, type);
     const TypeInfo *current = typeInfo(type);
     const TypeInfo *given = typeInfo(named.type);
     // The named type's layout when it is another than the identified one.

@@ -3,6 +3,8 @@
 // date range, the precision, the whole read archive as the range, saving
 // the shown archive to an archive file and loading one back.
 
+#include "workflows/ArchiveFiles.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -90,6 +92,9 @@ public:
     // status. Of a file whose type is named, records that cannot be real
     // are left out and counted (`unreal`).
     Grid load(int type, const QString &path);
+    // The same on a file already read and named (ArchiveFiles::load and
+    // namedType, or their in-memory forms); `path` only names it in texts.
+    Grid load(int type, const QString &path, const ArchiveFiles::Loaded &file, const ArchiveFiles::NamedType &named);
 
     // Cells of rows picked by a column map (1-based cell numbers, sign
     // ignored); a cell a row lacks is empty.

@@ -47,7 +47,9 @@ TEST(Sim, SerialIdentityAndState)
     ASSERT_TRUE(sim.start({QStringLiteral("--type"), QStringLiteral("229"), QStringLiteral("--number"), QStringLiteral("4660")})) << qPrintable(sim.error());
     ExchangeEngine engine;
     engine.port().setPortName(sim.ptyPath());
-    engine.port().setInputTimeout(300);
+    // Every request is answered: the time-out only bounds a true hang, so a
+    // loaded machine cannot turn the one attempt into two.
+    engine.port().setInputTimeout(10000);
     int type = -1, number = -1;
     ASSERT_TRUE(identify(engine, type, number));
     EXPECT_EQ(type, 229);
@@ -116,7 +118,9 @@ TEST(Sim, SilentReplyIsRetried)
                            QStringLiteral("--fault"), QStringLiteral("silence@1,2")})) << qPrintable(sim.error());
     ExchangeEngine engine;
     engine.port().setPortName(sim.ptyPath());
-    engine.port().setInputTimeout(100);
+    // The two silent attempts wait it out; the answered third one must not,
+    // however slow the machine.
+    engine.port().setInputTimeout(2000);
     engine.memo().setVisible(true);
     Tab io = SQNoTu(Identity{});
     ASSERT_TRUE(engine.Exchange(io, io));

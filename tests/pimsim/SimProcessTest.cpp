@@ -273,8 +273,8 @@ TEST_F(SimOnPty, PacesRepliesAtTheLineRate)
 TEST_F(SimOnPty, RequestsSplitOrAfterNoiseAreAssembledAndAPausedOneIsGivenUp)
 {
     // Pieces a few milliseconds apart are far inside the default gap of a
-    // second however slow the machine; a quiet spell longer than the gap is
-    // sure to exceed it.
+    // second however slow the machine; a quiet spell of three gaps leaves
+    // the simulator time to give the half frame up even when it runs late.
     start({});
     const QByteArray req = pim::SQ(pim::Identity{229, 1}, pim::Q_NoTu).bytes();
     port.write(QByteArray::fromHex("00ff03") + req.left(2));
@@ -285,7 +285,7 @@ TEST_F(SimOnPty, RequestsSplitOrAfterNoiseAreAssembledAndAPausedOneIsGivenUp)
     EXPECT_EQ(port.readFrame(), kIdentityReply229);
 
     port.write(req.left(3));
-    EXPECT_TRUE(port.readAllQuiet(1300).isEmpty()); // the gap abandons the half frame
+    EXPECT_TRUE(port.readAllQuiet(3000).isEmpty()); // the gap abandons the half frame
     port.write(req);
     EXPECT_EQ(port.readFrame(), kIdentityReply229);
 }
@@ -410,10 +410,18 @@ TEST_F(SimOnPty, ModemConnectsPassesFramesAndHangsUp)
     port.write("ATD1\r");
     EXPECT_TRUE(port.readThrough("\r\nCONNECT 9600\r\n").endsWith("\r\nCONNECT 9600\r\n"));
     port.close();
-    QThread::msleep(100);
     ASSERT_TRUE(port.open(sim.firstLine()));
-    port.write("AT\r");
-    EXPECT_EQ(port.readThrough("OK\r\n"), QByteArray("AT\r\r\nOK\r\n"));
+    // The simulator learns of the hang-up in its own time: until it has, an
+    // "AT" goes down the call to the device, which does not answer it. A
+    // call that is never dropped never says OK.
+    QByteArray got;
+    QElapsedTimer t;
+    t.start();
+    while (got != QByteArray("AT\r\r\nOK\r\n") && t.elapsed() < 20000) {
+        port.write("AT\r");
+        got = port.readAllQuiet(300);
+    }
+    EXPECT_EQ(got, QByteArray("AT\r\r\nOK\r\n"));
 }
 
 TEST(SimCommandLine, HelpDocumentsTheOptionsAndBadOptionsAreRefused)

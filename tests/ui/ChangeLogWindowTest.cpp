@@ -146,6 +146,9 @@ TEST(ChangeLogWindow, PollingWaitsAPeriodAfterEachReadingOfASlowDevice)
         << qPrintable(sim.error());
     auto w = uitest::preparedWindow();
     uitest::choosePort(*w, sim.port());
+    // The reply time-out only bounds a true hang: a loaded machine must not
+    // turn the slow reply into a lost one.
+    w->engine().port().setInputTimeout(30000);
     w->findChild<QSpinBox *>("SEfire")->setValue(1);
     Readings readings(*w);
     w->commands().action("Areadstate")->trigger();
@@ -178,10 +181,12 @@ TEST(ChangeLogWindow, AFailedReadingLeavesPollingStopped)
         << qPrintable(sim.error());
     auto w = uitest::preparedWindow();
     uitest::choosePort(*w, sim.port());
-    w->engine().port().setInputTimeout(200);
     Readings readings(*w);
     w->commands().action("Areadstate")->trigger();
     ASSERT_EQ(readings.ok, 1);
+    // Only the silent attempts wait for this time-out; the answered
+    // readings above had the port's own.
+    w->engine().port().setInputTimeout(200);
     auto *fire = w->findChild<QCheckBox *>("CBfire");
     fire->click();
     QTimer *tst = w->devicePage()->poller()->timer();
