@@ -42,30 +42,29 @@ QString DumpLines::bytesLine(const QString &caption, const Tab &frame)
     // through Format for each byte cost more than the exchange itself.
     static constexpr char kHex[] = "0123456789ABCDEF";
     const QByteArray &bytes = frame.bytes();
-    QByteArray text;
-    text.reserve(bytes.size() * 13);
-    char cell[40];
+    // At most 20 digits of index and 8 more characters a byte.
+    QByteArray text(bytes.size() * 28, Qt::Uninitialized);
+    char *d = text.data();
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const int b = quint8(bytes[i]);
-        int n = 0;
         char index[24];
         int k = 0;
         for (qsizetype v = i; k == 0 || v > 0; v /= 10)
             index[k++] = char('0' + v % 10);
         while (k > 0)
-            cell[n++] = index[--k];
-        cell[n++] = '=';
+            *d++ = index[--k];
+        *d++ = '=';
         if (b >= 100)
-            cell[n++] = char('0' + b / 100);
-        cell[n++] = char('0' + b / 10 % 10);
-        cell[n++] = char('0' + b % 10);
-        cell[n++] = '(';
-        cell[n++] = kHex[b >> 4];
-        cell[n++] = kHex[b & 0xF];
-        cell[n++] = ')';
-        cell[n++] = '\t';
-        text.append(cell, n);
+            *d++ = char('0' + b / 100);
+        *d++ = char('0' + b / 10 % 10);
+        *d++ = char('0' + b % 10);
+        *d++ = '(';
+        *d++ = kHex[b >> 4];
+        *d++ = kHex[b & 0xF];
+        *d++ = ')';
+        *d++ = '\t';
     }
+    text.truncate(d - text.constData());
     QString line;
     line.reserve(caption.size() + 1 + text.size());
     line += caption;
