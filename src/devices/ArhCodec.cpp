@@ -530,10 +530,62 @@ QList<int> ArhCodec::compactColumns(int kind) const
     return out;
 }
 
-void ArhCodec::appendCellText(QString &out, const ArhRec &r, int sys, int cell, bool totals, DateCache *dates) const
+// A row is written into a buffer of characters and made a QString once:
+// appending each cell to a growing QString cost more than making its text.
+struct ArhCodec::RowText {
+    static constexpr int kSize = 1024;
+    char16_t buf[kSize];
+    int n = 0;
+    QString spill; // what did not fit the buffer, rarely anything
+
+    // Room for k (<= kSize) characters at the end.
+    char16_t *room(int k)
+    {
+        if (n + k > kSize)
+            flush();
+        return buf + n;
+    }
+    void put(char16_t c) { *room(1) = c, ++n; }
+    void put(QStringView t)
+    {
+        if (t.size() > kSize - n) {
+            flush();
+            if (t.size() > kSize) {
+                spill += t;
+                return;
+            }
+        }
+        std::memcpy(buf + n, t.utf16(), size_t(t.size()) * sizeof(char16_t));
+        n += int(t.size());
+    }
+    void putLatin1(const char *t, int k)
+    {
+        char16_t *d = room(k);
+        for (int i = 0; i < k; ++i)
+            d[i] = char16_t(quint8(t[i]));
+        n += k;
+    }
+    void flush()
+    {
+        spill.append(QStringView(buf, n));
+        n = 0;
+    }
+    void clear()
+    {
+        n = 0;
+        spill.clear();
+    }
+    QString take()
+    {
+        if (spill.isEmpty())
+            return QString(reinterpret_cast<const QChar *>(buf), n);
+        flush();
+        return std::exchange(spill, QString());
+    }
+};
+
+void ArhCodec::writeCell(RowText &out, const ArhCell &c, double v, bool totals, DateCache *dates) const
 {
-    const ArhCell &c = m_layout->cells[size_t(cell)];
-    const double v = value(r, sys, c.field);
     switch (c.kind) {
     case ArhCellKind::Date: {
         // A day outside the years 1..9999 (only a foreign or damaged file
@@ -542,43 +594,68 @@ void ArhCodec::appendCellText(QString &out, const ArhRec &r, int sys, int cell, 
         if (scale < kFirstScaleDay || scale > kLastScaleDay)
             return;
         if (!dates) {
-            out += formatDateTime(u"dd mmmm yyyyг.", double(scale));
-        } else {
-            if (dates->scale != scale) {
-                dates->scale = scale;
+            out.put(formatDateTime(u"dd mmmm yyyyг.", double(scale)));
+            return;
+        }
+        if (dates->scale != scale) {
+            dates->scale = scale;
+            int y = 0, m = 0, d = 0;
+            scaleToDate(int(scale)).getDate(&y, &m, &d);
+            if (dates->month == y * 16 + m && dates->text.size() >= 2) {
+                // The text opens with the day's two digits ("dd").
+                dates->text[0] = QLatin1Char(char('0' + d / 10));
+                dates->text[1] = QLatin1Char(char('0' + d % 10));
+            } else {
+                dates->month = y * 16 + m;
                 dates->text = formatDateTime(u"dd mmmm yyyyг.", double(scale));
             }
-            out += dates->text;
         }
+        out.put(dates->text);
         return;
     }
     case ArhCellKind::Int: {
         char buf[16];
         const auto end = std::to_chars(buf, buf + sizeof buf, toI32(v)).ptr;
-        out += QLatin1StringView(buf, end - buf);
+        out.putLatin1(buf, int(end - buf));
         return;
     }
     case ArhCellKind::Real:
-        valueFormat().append(out, v);
+    case ArhCellKind::Temp100: {
+        const double x = c.kind == ArhCellKind::Real ? v : v / 100.0;
+        const QChar sep = formatSettings().decimalSeparator;
+        const int n = valueFormat().write(out.room(ValueFormat::kWriteRoom), x, sep);
+        if (n >= 0) {
+            out.n += n;
+        } else {
+            QString t;
+            valueFormat().append(t, x);
+            out.put(t);
+        }
         return;
-    case ArhCellKind::Temp100:
-        valueFormat().append(out, v / 100.0);
-        return;
+    }
     case ArhCellKind::HhMm: {
         const qint64 m = toI32(v);
         if (totals) {
-            out += Format(u"%dдн%.2d:%.2d", {m / 1440, (m % 1440) / 60, m % 60});
+            out.put(Format(u"%dдн%.2d:%.2d", {m / 1440, (m % 1440) / 60, m % 60}));
         } else if (m >= 0 && m < 6000) {
             // "%.2d:%.2d" of a period's minutes, without the general Format.
             const int h = int(m / 60), mm = int(m % 60);
             const char text[5] = {char('0' + h / 10), char('0' + h % 10), ':', char('0' + mm / 10), char('0' + mm % 10)};
-            out += QLatin1StringView(text, 5);
+            out.putLatin1(text, 5);
         } else {
-            out += Format(u"%.2d:%.2d", {m / 60, m % 60});
+            out.put(Format(u"%.2d:%.2d", {m / 60, m % 60}));
         }
         return;
     }
     }
+}
+
+void ArhCodec::appendCellText(QString &out, const ArhRec &r, int sys, int cell, bool totals) const
+{
+    const ArhCell &c = m_layout->cells[size_t(cell)];
+    RowText text;
+    writeCell(text, c, value(r, sys, c.field), totals, nullptr);
+    out += text.take();
 }
 
 QString ArhCodec::cellText(const ArhRec &r, int sys, int cell, bool totals) const
@@ -605,19 +682,28 @@ QStringList ArhCodec::ArhRows(const QList<ArhRec> &records, int sys) const
     rows.reserve(records.size() + 3);
     rows.append(withTabs(m_layout->head1));
     rows.append(withTabs(m_layout->head2));
-    // Each row is written straight into one text: an archive has thousands.
-    const int n = columnCount();
-    qsizetype width = 64;
+    // Where each cell's value lies, looked up once for all the rows.
+    struct Column {
+        const ArhCell *cell;
+        int offset; // -1: the module has no such field, the value is 0
+        bool real;
+    };
+    std::vector<Column> columns;
+    columns.reserve(m_layout->cells.size());
+    for (const ArhCell &c : m_layout->cells) {
+        const int offset = fieldOffset(c.field);
+        columns.push_back({&c, offset, offset >= 0 && m_layout->fieldSlots[size_t(c.field)].real});
+    }
     DateCache dates;
+    RowText row;
     for (const ArhRec &r : records) {
-        QString row;
-        row.reserve(width);
-        for (int i = 0; i < n; ++i) {
-            appendCellText(row, r, s, i, false, &dates);
-            row += QLatin1Char('\t');
+        row.clear();
+        for (const Column &c : columns) {
+            const double v = c.offset < 0 ? 0.0 : c.real ? r.f64(s, c.offset) : double(r.i32(s, c.offset));
+            writeCell(row, *c.cell, v, false, &dates);
+            row.put(u'\t');
         }
-        width = qMax(width, row.size());
-        rows.append(std::move(row));
+        rows.append(row.take());
     }
     if (rows.size() == 2) {
         QStringList none;

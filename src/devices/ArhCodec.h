@@ -25,6 +25,7 @@
 namespace pim {
 
 struct ArhLayout; // devices/ArhLayout.h
+struct ArhCell;
 
 // Archive kinds of a tab: 0 daily cumulative, 1 daily differential, 2 hourly
 // cumulative, 3 hourly differential.
@@ -269,13 +270,16 @@ private:
     QString cellText(const ArhRec &r, int sys, int cell, bool totals) const;
     // The date text of the last day a row showed: the rows of an archive
     // come day after day (an hourly one 24 to a day), and the calendar
-    // text is the dearest cell of a row.
+    // text is the dearest cell of a row; a new day of the same month only
+    // changes the day's two digits.
     struct DateCache {
         qint64 scale = LLONG_MIN;
+        int month = -1; // year * 16 + month of `text`
         QString text;
     };
-    void appendCellText(QString &out, const ArhRec &r, int sys, int cell, bool totals,
-                        DateCache *dates = nullptr) const;
+    struct RowText; // the text of the row being written
+    void appendCellText(QString &out, const ArhRec &r, int sys, int cell, bool totals) const;
+    void writeCell(RowText &out, const ArhCell &c, double v, bool totals, DateCache *dates) const;
     void finishTotals(int sys);
 
     const ArhLayout *m_layout;
