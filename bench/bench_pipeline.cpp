@@ -7,7 +7,9 @@
 //   - order: the records sorted newest first;
 //   - build: the cumulative and the differential archive of each kind;
 //   - rows: the text rows of each of these four views for system 1, as the
-//     page shows one system at a time, and the same for system 2.
+//     page shows one system at a time, and the same for system 2;
+//   - cells: those rows cut into the cells of the grid's columns, as the
+//     page and pimctl show them (ArchiveView).
 // Prints the median time of each step over the rounds, the cost per record
 // and row, and the whole of it for both systems (the goal is under 50 ms).
 // Each time is given as the wall clock saw it and as the CPU time of this
@@ -24,6 +26,7 @@
 #include "devices/DeviceSession.h"
 #include "protocol/Fields.h"
 #include "protocol/Frame.h"
+#include "workflows/ArchiveView.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -126,8 +129,8 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    Step decodeStep, orderStep, buildStep, rowsStep, otherStep, allStep;
-    qsizetype rows = 0, otherRows = 0;
+    Step decodeStep, orderStep, buildStep, rowsStep, otherStep, cellsStep, allStep, withCellsStep;
+    qsizetype rows = 0, otherRows = 0, cells = 0;
     for (int round = 0; round < rounds; ++round) {
         Clock t, whole;
         whole.start();
@@ -152,27 +155,41 @@ int main(int argc, char **argv)
         codec->SortArh(h);
         orderStep.add(t.lap());
 
-        rows = otherRows = 0;
+        rows = otherRows = cells = 0;
         // Each view is built, then its rows made for system 1 (what the
-        // page shows first), then for system 2.
-        Clock::Lap build, sys1, sys2;
+        // page shows first), then for system 2; the cells of both are timed
+        // apart.
+        Clock::Lap build, sys1, sys2, grid;
         auto addTo = [](Clock::Lap &sum, const Clock::Lap &l) {
             sum.wall += l.wall;
             sum.cpu += l.cpu;
         };
+        const QList<int> dailyColumns = codec->columnMap(ArhDaily), hourlyColumns = codec->columnMap(ArhHourly);
         for (int kind : {ArhDaily, ArhDailyDiff, ArhHourly, ArhHourlyDiff}) {
             codec->BuildArh(arhKindIsDaily(kind) ? d : h, kind, QDate(), QDate(), true);
             addTo(build, t.lap());
-            rows += codec->viewRows(kind, 0).size();
+            const QStringList first = codec->viewRows(kind, 0);
+            rows += first.size();
             addTo(sys1, t.lap());
-            for (int sys = 1; sys < codec->halves(); ++sys)
-                otherRows += codec->viewRows(kind, sys).size();
+            QList<QStringList> others;
+            for (int sys = 1; sys < codec->halves(); ++sys) {
+                others << codec->viewRows(kind, sys);
+                otherRows += others.last().size();
+            }
             addTo(sys2, t.lap());
+            const QList<int> &columns = arhKindIsDaily(kind) ? dailyColumns : hourlyColumns;
+            cells += ArchiveView::pick(first, columns).size() * columns.size();
+            for (const QStringList &other : others)
+                cells += ArchiveView::pick(other, columns).size() * columns.size();
+            addTo(grid, t.lap());
         }
         buildStep.add(build);
         rowsStep.add(sys1);
         otherStep.add(sys2);
-        allStep.add(whole.lap());
+        cellsStep.add(grid);
+        const Clock::Lap all = whole.lap();
+        withCellsStep.add(all);
+        allStep.add({all.wall - grid.wall, all.cpu - grid.cpu});
     }
 
     const int records = int(daily.size() + hourly.size());
@@ -192,5 +209,8 @@ int main(int argc, char **argv)
     const double wall = allStep.wallMs(), cpu = allStep.cpuMs();
     std::printf("  all      %8.2f ms (%7.2f ms)  both systems' 4 views: goal under 50 ms, %.2f of it (CPU %.2f)\n",
                 wall, cpu, wall / 50.0, cpu / 50.0);
+    std::printf("  cells    %8.2f ms (%7.2f ms)  the rows of both systems cut into %lld grid cells\n",
+                cellsStep.wallMs(), cellsStep.cpuMs(), (long long)cells);
+    std::printf("  all with cells %8.2f ms (%7.2f ms)\n", withCellsStep.wallMs(), withCellsStep.cpuMs());
     return 0;
 }

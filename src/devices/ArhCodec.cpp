@@ -57,48 +57,6 @@ ArhRec::ArhRec(int halfSize, int halves)
 {
 }
 
-int ArhRec::pos(int sys, int offset, int width) const
-{
-    if (sys < 0 || offset < 0 || offset + width > m_half)
-        return -1;
-    const qsizetype p = qsizetype(sys) * m_half + offset;
-    return p + width <= m_b.size() ? int(p) : -1;
-}
-
-qint32 ArhRec::i32(int sys, int offset) const
-{
-    const int p = pos(sys, offset, 4);
-    return p < 0 ? 0 : qFromLittleEndian<qint32>(m_b.constData() + p);
-}
-
-double ArhRec::f64(int sys, int offset) const
-{
-    const int p = pos(sys, offset, 8);
-    if (p < 0)
-        return 0;
-    const quint64 bits = qFromLittleEndian<quint64>(m_b.constData() + p);
-    double v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
-
-void ArhRec::setI32(int sys, int offset, qint32 v)
-{
-    const int p = pos(sys, offset, 4);
-    if (p >= 0)
-        qToLittleEndian<qint32>(v, m_b.data() + p);
-}
-
-void ArhRec::setF64(int sys, int offset, double v)
-{
-    const int p = pos(sys, offset, 8);
-    if (p < 0)
-        return;
-    quint64 bits;
-    std::memcpy(&bits, &v, sizeof v);
-    qToLittleEndian<quint64>(bits, m_b.data() + p);
-}
-
 QByteArray ArhRec::half(int sys) const
 {
     const int p = pos(sys, 0, m_half);
@@ -223,23 +181,40 @@ int ArhCodec::fieldOffset(ArhField f) const
     return i >= 0 && i < kArhFieldCount ? m_layout->fieldSlots[size_t(i)].offset : -1;
 }
 
+namespace {
+
+// value() and setValue() of a slot already looked up: the loops over the
+// fields of every record use these.
+inline double slotValue(const ArhRec &r, int sys, ArhSlot slot)
+{
+    if (slot.offset < 0)
+        return 0;
+    return slot.real ? r.f64(sys, slot.offset) : double(r.i32(sys, slot.offset));
+}
+
+inline void setSlot(ArhRec &r, int sys, ArhSlot slot, double v)
+{
+    if (slot.offset < 0)
+        return;
+    if (slot.real)
+        r.setF64(sys, slot.offset, v);
+    else
+        r.setI32(sys, slot.offset, toI32(v));
+}
+
+} // namespace
+
 double ArhCodec::value(const ArhRec &r, int sys, ArhField f) const
 {
-    const int off = fieldOffset(f);
-    if (off < 0)
-        return 0;
-    return m_layout->fieldSlots[size_t(f)].real ? r.f64(sys, off) : double(r.i32(sys, off));
+    const int i = int(f);
+    return i >= 0 && i < kArhFieldCount ? slotValue(r, sys, m_layout->fieldSlots[size_t(i)]) : 0.0;
 }
 
 void ArhCodec::setValue(ArhRec &r, int sys, ArhField f, double v) const
 {
-    const int off = fieldOffset(f);
-    if (off < 0)
-        return;
-    if (m_layout->fieldSlots[size_t(f)].real)
-        r.setF64(sys, off, v);
-    else
-        r.setI32(sys, off, toI32(v));
+    const int i = int(f);
+    if (i >= 0 && i < kArhFieldCount)
+        setSlot(r, sys, m_layout->fieldSlots[size_t(i)], v);
 }
 
 bool ArhCodec::realHalf(const ArhRec &r, int s, bool totalsToo) const
@@ -325,16 +300,39 @@ QString ArhCodec::DecArh(const Tab &reply, ArhRec &rec, const Identity &id) cons
     const QString err = checkReply(reply, id);
     if (!err.isEmpty())
         return err;
-    // The check has fixed the length, so every wire offset lies inside.
+    // The check has fixed the length, so every wire offset lies inside;
+    // the values are read straight from the reply's bytes (the whole
+    // archive is decoded at once).
+    const QByteArray &bytes = reply.bytes();
+    auto wire = [&bytes, &reply](ArhWireKind kind, int offset) -> double {
+        const int width = kind == ArhWireKind::U8 ? 1 : kind == ArhWireKind::U16 ? 2 : 4;
+        if (offset < 0 || offset + width > bytes.size())
+            return wireValue(reply, kind, offset);
+        const char *p = bytes.constData() + offset;
+        switch (kind) {
+        case ArhWireKind::U8:
+            return quint8(p[0]);
+        case ArhWireKind::U16:
+            return qFromLittleEndian<quint16>(p);
+        case ArhWireKind::F32: {
+            const quint32 raw = qFromLittleEndian<quint32>(p);
+            float f;
+            std::memcpy(&f, &raw, sizeof f);
+            return double(f);
+        }
+        }
+        return 0;
+    };
     ArhRec r = emptyRecord();
     for (const ArhWire &w : m_layout->wire) {
-        setValue(r, 0, w.field, wireValue(reply, w.kind, w.sys1));
+        const ArhSlot slot = m_layout->fieldSlots[size_t(w.field)];
+        setSlot(r, 0, slot, wire(w.kind, w.sys1));
         if (m_layout->halves < 2 || w.sys2 == kArhWireNone)
             continue;
         const int off2 = w.sys2 == kArhWireShared ? w.sys1 : w.sys2;
-        setValue(r, 1, w.field, wireValue(reply, w.kind, off2));
+        setSlot(r, 1, slot, wire(w.kind, off2));
     }
-    rec = r;
+    rec = std::move(r);
     return QString();
 }
 
@@ -434,11 +432,20 @@ void ArhCodec::BuildArh(const QList<ArhRec> &read, int kind, QDate begin, QDate 
 
 ArhRec ArhCodec::difference(const ArhRec &newer, const ArhRec &older) const
 {
-    ArhRec d = emptyRecord();
+    // The newer record's halves, as a record of this layout holds them.
+    ArhRec d;
+    if (newer.halfSize() == halfSize() && newer.size() == recordSize()) {
+        d = newer;
+    } else {
+        d = emptyRecord();
+        for (int s = 0; s < m_layout->halves; ++s)
+            d.setHalf(s, newer.half(s));
+    }
     for (int s = 0; s < m_layout->halves; ++s) {
-        d.setHalf(s, newer.half(s));
-        for (ArhField f : m_layout->diffFields)
-            setValue(d, s, f, value(newer, s, f) - value(older, s, f));
+        for (ArhField f : m_layout->diffFields) {
+            const ArhSlot slot = m_layout->fieldSlots[size_t(f)];
+            setSlot(d, s, slot, slotValue(newer, s, slot) - slotValue(older, s, slot));
+        }
     }
     return d;
 }
@@ -537,6 +544,7 @@ struct ArhCodec::RowText {
     char16_t buf[kSize];
     int n = 0;
     QString spill; // what did not fit the buffer, rarely anything
+    QChar separator = formatSettings().decimalSeparator; // of the reals
 
     // Room for k (<= kSize) characters at the end.
     char16_t *room(int k)
@@ -622,8 +630,7 @@ void ArhCodec::writeCell(RowText &out, const ArhCell &c, double v, bool totals, 
     case ArhCellKind::Real:
     case ArhCellKind::Temp100: {
         const double x = c.kind == ArhCellKind::Real ? v : v / 100.0;
-        const QChar sep = formatSettings().decimalSeparator;
-        const int n = valueFormat().write(out.room(ValueFormat::kWriteRoom), x, sep);
+        const int n = valueFormat().write(out.room(ValueFormat::kWriteRoom), x, out.separator);
         if (n >= 0) {
             out.n += n;
         } else {
@@ -694,13 +701,43 @@ QStringList ArhCodec::ArhRows(const QList<ArhRec> &records, int sys) const
         const int offset = fieldOffset(c.field);
         columns.push_back({&c, offset, offset >= 0 && m_layout->fieldSlots[size_t(c.field)].real});
     }
+    const int half = halfSize();
+    for (Column &c : columns) {
+        if (c.offset >= 0 && c.offset + (c.real ? 8 : 4) > half)
+            c.offset = -1; // past the half: read as 0, as ArhRec does
+    }
     DateCache dates;
     RowText row;
+    const ValueFormat &format = valueFormat();
     for (const ArhRec &r : records) {
         row.clear();
+        // The half's bytes, read in place when the record has the layout's
+        // size (a record of another size goes through its own checks).
+        const bool direct = r.halfSize() == half && qsizetype(s + 1) * half <= r.size();
+        const char *image = r.bytes().constData() + qsizetype(s) * half;
         for (const Column &c : columns) {
-            const double v = c.offset < 0 ? 0.0 : c.real ? r.f64(s, c.offset) : double(r.i32(s, c.offset));
-            writeCell(row, *c.cell, v, false, &dates);
+            double v = 0;
+            if (c.offset < 0) {
+                if (!direct)
+                    v = value(r, s, c.cell->field);
+            } else if (!direct) {
+                v = c.real ? r.f64(s, c.offset) : double(r.i32(s, c.offset));
+            } else if (c.real) {
+                const quint64 bits = qFromLittleEndian<quint64>(image + c.offset);
+                std::memcpy(&v, &bits, sizeof v);
+            } else {
+                v = double(qFromLittleEndian<qint32>(image + c.offset));
+            }
+            // The reals, most of a row, without the call.
+            const ArhCellKind kind = c.cell->kind;
+            int n = -1;
+            if (kind == ArhCellKind::Real || kind == ArhCellKind::Temp100)
+                n = format.write(row.room(ValueFormat::kWriteRoom + 1), kind == ArhCellKind::Real ? v : v / 100.0,
+                                 row.separator);
+            if (n >= 0)
+                row.n += n;
+            else
+                writeCell(row, *c.cell, v, false, &dates);
             row.put(u'\t');
         }
         rows.append(row.take());

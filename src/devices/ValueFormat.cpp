@@ -55,13 +55,20 @@ int ValueFormat::write(char16_t *out, double v, QChar separator) const
         const double scaled = std::fabs(v) * kPow10[prec];
         if (!(scaled < 4e15))
             return -1;
-        const double whole = std::floor(scaled);
+        // Below 2^52 the truncation is exact, and it is the floor.
+        const double whole = double(quint64(scaled));
         const double frac = scaled - whole;
-        // The 18-digit rounding moves the value by under 1e-16 of it, the
-        // product by as little again.
-        if (std::fabs(frac - 0.5) <= scaled * 1e-14)
-            return -1;
-        count = quint64(whole) + (frac > 0.5 ? 1 : 0);
+        if (frac == 0.5 && std::fma(std::fabs(v), kPow10[prec], -scaled) == 0) {
+            // Exactly on the tie: the value has at most 17 significant
+            // digits, so its 18 are exact, and half goes up.
+            count = quint64(whole) + 1;
+        } else {
+            // The 18-digit rounding moves the value by under 1e-16 of it,
+            // the product by as little again.
+            if (std::fabs(frac - 0.5) <= scaled * 1e-14)
+                return -1;
+            count = quint64(whole) + (frac > 0.5 ? 1 : 0);
+        }
     }
     // A value that rounds to zero has no sign.
     if (count == 0) {
@@ -73,20 +80,40 @@ int ValueFormat::write(char16_t *out, double v, QChar separator) const
         }
         return int(o - out);
     }
-    char digits[24]; // least significant first
-    int n = 0;
-    for (; count > 0; count /= 10)
-        digits[n++] = char('0' + count % 10);
+    // The digits of count, most significant first, two at a time.
+    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                     "8081828384858687888990919293949596979899";
+    char digits[24];
+    char *const end = digits + sizeof digits;
+    char *d = end;
+    while (count >= 100) {
+        const unsigned pair = unsigned(count % 100);
+        count /= 100;
+        d -= 2;
+        d[0] = kPairs[2 * pair];
+        d[1] = kPairs[2 * pair + 1];
+    }
+    if (count >= 10) {
+        d -= 2;
+        d[0] = kPairs[2 * count];
+        d[1] = kPairs[2 * count + 1];
+    } else {
+        *--d = char('0' + count);
+    }
+    const int n = int(end - d);
     if (v < 0)
         *o++ = u'-';
     if (n <= prec)
         *o++ = u'0';
-    for (int i = n - 1; i >= prec; --i)
-        *o++ = char16_t(digits[i]);
+    for (int i = 0; i < n - prec; ++i)
+        *o++ = char16_t(d[i]);
     if (prec > 0) {
         *o++ = sep;
-        for (int i = prec - 1; i >= 0; --i)
-            *o++ = i < n ? char16_t(digits[i]) : u'0';
+        for (int i = n; i < prec; ++i)
+            *o++ = u'0';
+        for (int i = qMax(0, n - prec); i < n; ++i)
+            *o++ = char16_t(d[i]);
     }
     return int(o - out);
 }
