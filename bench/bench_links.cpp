@@ -9,7 +9,12 @@
 //     the overhead per record left beside the wire time;
 //   - the same paced line under the program's own archive reader (the one
 //     pimctl and the window use): its line utilisation and the record
-//     requests it needs per record read.
+//     requests it needs per record read;
+//   - `pimctl archive` on the unpaced pseudo-terminal: what one record costs
+//     the whole command, in wall time and in pimctl's own CPU time, beside
+//     the bare loop's (the goal is under 0.5 ms a record). The CPU times
+//     hold on a loaded machine, where every hand-over between the two
+//     programs waits for a core and the wall times swell.
 // Not a test: it prints ratios and never fails on time.
 //
 //   bench_links [unpaced records = 1000] [paced records = 40] [baud = 9600]
@@ -31,8 +36,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
+
+#include <sys/resource.h>
 
 using namespace pim;
 
@@ -81,8 +90,24 @@ struct Result {
     int asked = 0;
     int good = 0;
     double elapsedMs = 0;
+    double cpuMs = 0; // this process's CPU time over the same span
     qint64 wireBytes = 0;
 };
+
+// CPU time (user and system) of this process, or of its waited-for
+// children, in milliseconds.
+double cpuMs(int who)
+{
+    rusage u{};
+    getrusage(who, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
 
 // Reads `n` daily records (the newest slots first, as a full read does).
 // The paced runs' record count is also the reader's number of days.
@@ -96,6 +121,7 @@ Result readRecords(ExchangeEngine &engine, int n)
     engine.Exchange(begin, begin);
     QElapsedTimer t;
     t.start();
+    const double cpu0 = cpuMs(RUSAGE_SELF);
     for (int i = 0; i < n; ++i) {
         const int slot = i % kDailyRing;
         Tab data(2);
@@ -110,6 +136,7 @@ Result readRecords(ExchangeEngine &engine, int n)
         r.wireBytes += requestSize + io.size();
     }
     r.elapsedMs = double(t.nsecsElapsed()) / 1e6;
+    r.cpuMs = cpuMs(RUSAGE_SELF) - cpu0;
     Tab end = SQ(id, Q_ArhEnd);
     engine.Exchange(end, end);
     return r;
@@ -211,13 +238,18 @@ int main(int argc, char *argv[])
 
     std::printf("daily records of type %d (request 8 bytes, reply %d bytes)\n", kType, typeInfo(kType)->arhLength);
     std::printf("\nunpaced (the line costs nothing: all of it is overhead)\n");
+    double bareMs = 0, bareCpuMs = 0;
     for (const bool udp : {false, true}) {
         const char *link = udp ? "udp" : "pty";
         Result r;
         if (!run(link, udp, 0, unpaced, r))
             return 2;
-        std::printf("  %s: %d records in %.1f ms: %.3f ms a record\n", link, r.asked, r.elapsedMs,
-                    r.elapsedMs / r.asked);
+        std::printf("  %s: %d records in %.1f ms: %.3f ms a record (CPU %.3f ms)\n", link, r.asked, r.elapsedMs,
+                    r.elapsedMs / r.asked, r.cpuMs / r.asked);
+        if (!udp) {
+            bareMs = r.elapsedMs / r.asked;
+            bareCpuMs = r.cpuMs / r.asked;
+        }
     }
 
     const double msPerByte = 10000.0 / baud;
@@ -251,7 +283,9 @@ int main(int argc, char *argv[])
                     link, r.good, r.elapsedMs, wireMs, utilisation, r.good ? double(requests) / r.good : 0.0);
     }
     // pimctl archive on the unpaced pseudo-terminal: what one record costs
-    // the command as a whole (reader, status, progress, traces, grid).
+    // the command as a whole (reader, status, progress, traces, grid). A
+    // short read and a long one, the difference per record, so the start
+    // and the end of the command drop out; the median of a few rounds.
     std::printf("\npimctl archive, unpaced pty\n");
     {
         Sim sim;
@@ -259,12 +293,19 @@ int main(int argc, char *argv[])
             return 2;
         const QString ctl = QFileInfo(simBinary()).absolutePath() + QStringLiteral("/pimctl");
         QTemporaryDir work;
+        struct Timed {
+            double wallMs = -1;
+            double cpuMs = 0; // pimctl's own CPU time
+        };
         auto timed = [&](int days) {
             const QDate today = QDate::currentDate();
             QProcess p;
             p.setWorkingDirectory(work.path());
             p.setStandardOutputFile(QProcess::nullDevice());
             p.setStandardErrorFile(QProcess::nullDevice());
+            Timed out;
+            // pimsim runs on: the only child waited for meanwhile is pimctl.
+            const double cpu0 = cpuMs(RUSAGE_CHILDREN);
             QElapsedTimer t;
             t.start();
             p.start(ctl, {QStringLiteral("--port"), sim.first, QStringLiteral("--quiet"), QStringLiteral("archive"),
@@ -272,17 +313,30 @@ int main(int argc, char *argv[])
                           today.addDays(-(days - 1)).toString(Qt::ISODate), QStringLiteral("--to"),
                           today.toString(Qt::ISODate)});
             if (!p.waitForFinished(600000) || p.exitCode() != 0)
-                return -1.0;
-            return double(t.nsecsElapsed()) / 1e6;
+                return out;
+            out.wallMs = double(t.nsecsElapsed()) / 1e6;
+            out.cpuMs = cpuMs(RUSAGE_CHILDREN) - cpu0;
+            return out;
         };
         const int few = 10, many = qMin(kDailyRing - 10, few + unpaced);
-        const double a = timed(few), b = timed(many);
-        if (a < 0 || b < 0) {
-            std::fprintf(stderr, "bench_links: pimctl archive failed (%s)\n", qPrintable(ctl));
-            return 2;
+        constexpr int kRounds = 3;
+        std::vector<double> wall, cpu;
+        for (int round = 0; round < kRounds; ++round) {
+            const Timed a = timed(few), b = timed(many);
+            if (a.wallMs < 0 || b.wallMs < 0) {
+                std::fprintf(stderr, "bench_links: pimctl archive failed (%s)\n", qPrintable(ctl));
+                return 2;
+            }
+            wall.push_back((b.wallMs - a.wallMs) / (many - few));
+            cpu.push_back((b.cpuMs - a.cpuMs) / (many - few));
+            std::printf("  %d records in %.1f ms, %d in %.1f ms: %.3f ms a record (CPU %.3f ms)\n", few, a.wallMs,
+                        many, b.wallMs, wall.back(), cpu.back());
         }
-        std::printf("  %d records in %.1f ms, %d in %.1f ms: %.3f ms a record\n", few, a, many, b,
-                    (b - a) / (many - few));
+        const double perRecord = median(wall), perRecordCpu = median(cpu);
+        std::printf("  median of %d: %.3f ms a record (goal under 0.5 ms: %.2f of it), %.2f times the bare loop's "
+                    "%.3f ms; CPU %.3f ms a record, %.2f times the bare loop's %.3f ms\n",
+                    kRounds, perRecord, perRecord / 0.5, bareMs > 0 ? perRecord / bareMs : 0.0, bareMs, perRecordCpu,
+                    bareCpuMs > 0 ? perRecordCpu / bareCpuMs : 0.0, bareCpuMs);
     }
     return 0;
 }

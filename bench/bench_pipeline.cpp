@@ -7,9 +7,14 @@
 //   - order: the records sorted newest first;
 //   - build: the cumulative and the differential archive of each kind;
 //   - rows: the text rows of each of these four views for system 1, as the
-//     page shows one system at a time (system 2's rows are timed apart).
-// Prints the median time of each step and of all four over the rounds
-// (the goal for all of it is under 50 ms) and the cost per record and row.
+//     page shows one system at a time, and the same for system 2;
+//   - cells: those rows cut into the cells of the grid's columns, as the
+//     page and pimctl show them (ArchiveView).
+// Prints the median time of each step over the rounds, the cost per record
+// and row, and the whole of it for both systems (the goal is under 50 ms).
+// Each time is given as the wall clock saw it and as the CPU time of this
+// thread: on a machine shared with other work the wall clock counts the
+// waits for a core too, the CPU time does not.
 // Not a test: it prints ratios and never fails on time.
 //
 //   bench_pipeline [rounds = 15]
@@ -21,12 +26,14 @@
 #include "devices/DeviceSession.h"
 #include "protocol/Fields.h"
 #include "protocol/Frame.h"
+#include "workflows/ArchiveView.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 using namespace pim;
@@ -55,6 +62,49 @@ QList<Tab> ring(pimsim::SimDevice &dev, const Identity &id, int depth, bool dail
     return out;
 }
 
+// Wall and CPU time since start() or the last lap(), in milliseconds.
+class Clock {
+public:
+    void start()
+    {
+        m_wall.start();
+        m_cpu = cpuNs();
+    }
+    struct Lap {
+        double wall = 0, cpu = 0;
+    };
+    Lap lap()
+    {
+        const qint64 c = cpuNs();
+        Lap l{m_wall.nsecsElapsed() / 1e6, (c - m_cpu) / 1e6};
+        m_wall.start();
+        m_cpu = c;
+        return l;
+    }
+
+private:
+    static qint64 cpuNs()
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+    }
+    QElapsedTimer m_wall;
+    qint64 m_cpu = 0;
+};
+
+// The medians of one step over the rounds.
+struct Step {
+    std::vector<double> wall, cpu;
+    void add(const Clock::Lap &l)
+    {
+        wall.push_back(l.wall);
+        cpu.push_back(l.cpu);
+    }
+    double wallMs() const { return median(wall); }
+    double cpuMs() const { return median(cpu); }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -79,10 +129,11 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    std::vector<double> tDecode, tOrder, tBuild, tRows, tOther;
-    qsizetype rows = 0, otherRows = 0;
+    Step decodeStep, orderStep, buildStep, rowsStep, otherStep, cellsStep, allStep, withCellsStep;
+    qsizetype rows = 0, otherRows = 0, cells = 0;
     for (int round = 0; round < rounds; ++round) {
-        QElapsedTimer t;
+        Clock t, whole;
+        whole.start();
         t.start();
         QList<ArhRec> d, h;
         d.reserve(daily.size());
@@ -98,47 +149,68 @@ int main(int argc, char **argv)
                 dst.append(rec);
             }
         }
-        tDecode.push_back(t.nsecsElapsed() / 1e6);
+        decodeStep.add(t.lap());
 
-        t.restart();
         codec->SortArh(d);
         codec->SortArh(h);
-        tOrder.push_back(t.nsecsElapsed() / 1e6);
+        orderStep.add(t.lap());
 
-        t.restart();
-        rows = otherRows = 0;
-        // The page shows one system of a view: its rows are the pipeline's
-        // last step; the other system's rows are timed apart.
-        double rowsMs = 0, otherMs = 0;
+        rows = otherRows = cells = 0;
+        // Each view is built, then its rows made for system 1 (what the
+        // page shows first), then for system 2; the cells of both are timed
+        // apart.
+        Clock::Lap build, sys1, sys2, grid;
+        auto addTo = [](Clock::Lap &sum, const Clock::Lap &l) {
+            sum.wall += l.wall;
+            sum.cpu += l.cpu;
+        };
+        const QList<int> dailyColumns = codec->columnMap(ArhDaily), hourlyColumns = codec->columnMap(ArhHourly);
         for (int kind : {ArhDaily, ArhDailyDiff, ArhHourly, ArhHourlyDiff}) {
             codec->BuildArh(arhKindIsDaily(kind) ? d : h, kind, QDate(), QDate(), true);
-            QElapsedTimer r;
-            r.start();
-            rows += codec->viewRows(kind, 0).size();
-            rowsMs += r.nsecsElapsed() / 1e6;
-            r.restart();
-            for (int sys = 1; sys < codec->halves(); ++sys)
-                otherRows += codec->viewRows(kind, sys).size();
-            otherMs += r.nsecsElapsed() / 1e6;
+            addTo(build, t.lap());
+            const QStringList first = codec->viewRows(kind, 0);
+            rows += first.size();
+            addTo(sys1, t.lap());
+            QList<QStringList> others;
+            for (int sys = 1; sys < codec->halves(); ++sys) {
+                others << codec->viewRows(kind, sys);
+                otherRows += others.last().size();
+            }
+            addTo(sys2, t.lap());
+            const QList<int> &columns = arhKindIsDaily(kind) ? dailyColumns : hourlyColumns;
+            cells += ArchiveView::pick(first, columns).size() * columns.size();
+            for (const QStringList &other : others)
+                cells += ArchiveView::pick(other, columns).size() * columns.size();
+            addTo(grid, t.lap());
         }
-        tBuild.push_back(t.nsecsElapsed() / 1e6 - rowsMs - otherMs);
-        tOther.push_back(otherMs);
-        tRows.push_back(rowsMs);
+        buildStep.add(build);
+        rowsStep.add(sys1);
+        otherStep.add(sys2);
+        cellsStep.add(grid);
+        const Clock::Lap all = whole.lap();
+        withCellsStep.add(all);
+        allStep.add({all.wall - grid.wall, all.cpu - grid.cpu});
     }
 
-    const double decode = median(tDecode), order = median(tOrder), build = median(tBuild);
-    const double rowsMs = median(tRows), otherMs = median(tOther);
-    const double all = decode + order + build + rowsMs;
     const int records = int(daily.size() + hourly.size());
-    std::printf("type %d: %d daily + %d hourly records, median of %d rounds\n", kType, int(daily.size()),
-                int(hourly.size()), rounds);
-    std::printf("  decode  %8.2f ms  (%.2f us a record)\n", decode, decode * 1000 / records);
-    std::printf("  order   %8.2f ms\n", order);
-    std::printf("  build   %8.2f ms  (cumulative and differential, daily and hourly)\n", build);
-    std::printf("  rows    %8.2f ms  (system 1 of the 4 views, %lld rows: %.2f us a row)\n", rowsMs,
-                (long long)rows, rows ? rowsMs * 1000 / rows : 0.0);
-    std::printf("  all     %8.2f ms  (goal under 50 ms: %.2f of it)\n", all, all / 50.0);
+    std::printf("type %d: %d daily + %d hourly records, median of %d rounds, wall clock (CPU time)\n", kType,
+                int(daily.size()), int(hourly.size()), rounds);
+    std::printf("  decode   %8.2f ms (%7.2f ms)  %.2f us a record\n", decodeStep.wallMs(), decodeStep.cpuMs(),
+                decodeStep.cpuMs() * 1000 / records);
+    std::printf("  order    %8.2f ms (%7.2f ms)\n", orderStep.wallMs(), orderStep.cpuMs());
+    std::printf("  build    %8.2f ms (%7.2f ms)  cumulative and differential, daily and hourly\n",
+                buildStep.wallMs(), buildStep.cpuMs());
+    std::printf("  rows 1   %8.2f ms (%7.2f ms)  system 1 of the 4 views, %lld rows: %.2f us a row\n",
+                rowsStep.wallMs(), rowsStep.cpuMs(), (long long)rows, rows ? rowsStep.cpuMs() * 1000 / rows : 0.0);
     if (otherRows > 0)
-        std::printf("  system 2's rows as well: %.2f ms more (%lld rows)\n", otherMs, (long long)otherRows);
+        std::printf("  rows 2   %8.2f ms (%7.2f ms)  system 2 of the 4 views, %lld rows: %.2f us a row\n",
+                    otherStep.wallMs(), otherStep.cpuMs(), (long long)otherRows,
+                    otherStep.cpuMs() * 1000 / otherRows);
+    const double wall = allStep.wallMs(), cpu = allStep.cpuMs();
+    std::printf("  all      %8.2f ms (%7.2f ms)  both systems' 4 views: goal under 50 ms, %.2f of it (CPU %.2f)\n",
+                wall, cpu, wall / 50.0, cpu / 50.0);
+    std::printf("  cells    %8.2f ms (%7.2f ms)  the rows of both systems cut into %lld grid cells\n",
+                cellsStep.wallMs(), cellsStep.cpuMs(), (long long)cells);
+    std::printf("  all with cells %8.2f ms (%7.2f ms)\n", withCellsStep.wallMs(), withCellsStep.cpuMs());
     return 0;
 }

@@ -50,18 +50,21 @@ QString fromCp1251(QByteArrayView bytes)
 
 QByteArray toCp1251(QStringView text, bool *ok, QChar *bad)
 {
-    QByteArray out;
-    out.reserve(text.size());
+    // One byte a character, written in place: every trace line of an
+    // archive read passes through here.
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char *d = out.data();
     bool good = true;
-    for (QChar ch : text) {
-        const int b = encodeChar(ch.unicode());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const int b = c < 0x80 ? int(c) : encodeChar(c);
         if (b < 0) {
             if (good && bad)
-                *bad = ch;
+                *bad = text[i];
             good = false;
-            out.append('?');
+            d[i] = '?';
         } else {
-            out.append(static_cast<char>(b));
+            d[i] = static_cast<char>(b);
         }
     }
     if (ok)

@@ -57,48 +57,6 @@ ArhRec::ArhRec(int halfSize, int halves)
 {
 }
 
-int ArhRec::pos(int sys, int offset, int width) const
-{
-    if (sys < 0 || offset < 0 || offset + width > m_half)
-        return -1;
-    const qsizetype p = qsizetype(sys) * m_half + offset;
-    return p + width <= m_b.size() ? int(p) : -1;
-}
-
-qint32 ArhRec::i32(int sys, int offset) const
-{
-    const int p = pos(sys, offset, 4);
-    return p < 0 ? 0 : qFromLittleEndian<qint32>(m_b.constData() + p);
-}
-
-double ArhRec::f64(int sys, int offset) const
-{
-    const int p = pos(sys, offset, 8);
-    if (p < 0)
-        return 0;
-    const quint64 bits = qFromLittleEndian<quint64>(m_b.constData() + p);
-    double v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
-
-void ArhRec::setI32(int sys, int offset, qint32 v)
-{
-    const int p = pos(sys, offset, 4);
-    if (p >= 0)
-        qToLittleEndian<qint32>(v, m_b.data() + p);
-}
-
-void ArhRec::setF64(int sys, int offset, double v)
-{
-    const int p = pos(sys, offset, 8);
-    if (p < 0)
-        return;
-    quint64 bits;
-    std::memcpy(&bits, &v, sizeof v);
-    qToLittleEndian<quint64>(bits, m_b.data() + p);
-}
-
 QByteArray ArhRec::half(int sys) const
 {
     const int p = pos(sys, 0, m_half);
@@ -223,23 +181,40 @@ int ArhCodec::fieldOffset(ArhField f) const
     return i >= 0 && i < kArhFieldCount ? m_layout->fieldSlots[size_t(i)].offset : -1;
 }
 
+namespace {
+
+// value() and setValue() of a slot already looked up: the loops over the
+// fields of every record use these.
+inline double slotValue(const ArhRec &r, int sys, ArhSlot slot)
+{
+    if (slot.offset < 0)
+        return 0;
+    return slot.real ? r.f64(sys, slot.offset) : double(r.i32(sys, slot.offset));
+}
+
+inline void setSlot(ArhRec &r, int sys, ArhSlot slot, double v)
+{
+    if (slot.offset < 0)
+        return;
+    if (slot.real)
+        r.setF64(sys, slot.offset, v);
+    else
+        r.setI32(sys, slot.offset, toI32(v));
+}
+
+} // namespace
+
 double ArhCodec::value(const ArhRec &r, int sys, ArhField f) const
 {
-    const int off = fieldOffset(f);
-    if (off < 0)
-        return 0;
-    return m_layout->fieldSlots[size_t(f)].real ? r.f64(sys, off) : double(r.i32(sys, off));
+    const int i = int(f);
+    return i >= 0 && i < kArhFieldCount ? slotValue(r, sys, m_layout->fieldSlots[size_t(i)]) : 0.0;
 }
 
 void ArhCodec::setValue(ArhRec &r, int sys, ArhField f, double v) const
 {
-    const int off = fieldOffset(f);
-    if (off < 0)
-        return;
-    if (m_layout->fieldSlots[size_t(f)].real)
-        r.setF64(sys, off, v);
-    else
-        r.setI32(sys, off, toI32(v));
+    const int i = int(f);
+    if (i >= 0 && i < kArhFieldCount)
+        setSlot(r, sys, m_layout->fieldSlots[size_t(i)], v);
 }
 
 bool ArhCodec::realHalf(const ArhRec &r, int s, bool totalsToo) const
@@ -325,16 +300,39 @@ QString ArhCodec::DecArh(const Tab &reply, ArhRec &rec, const Identity &id) cons
     const QString err = checkReply(reply, id);
     if (!err.isEmpty())
         return err;
-    // The check has fixed the length, so every wire offset lies inside.
+    // The check has fixed the length, so every wire offset lies inside;
+    // the values are read straight from the reply's bytes (the whole
+    // archive is decoded at once).
+    const QByteArray &bytes = reply.bytes();
+    auto wire = [&bytes, &reply](ArhWireKind kind, int offset) -> double {
+        const int width = kind == ArhWireKind::U8 ? 1 : kind == ArhWireKind::U16 ? 2 : 4;
+        if (offset < 0 || offset + width > bytes.size())
+            return wireValue(reply, kind, offset);
+        const char *p = bytes.constData() + offset;
+        switch (kind) {
+        case ArhWireKind::U8:
+            return quint8(p[0]);
+        case ArhWireKind::U16:
+            return qFromLittleEndian<quint16>(p);
+        case ArhWireKind::F32: {
+            const quint32 raw = qFromLittleEndian<quint32>(p);
+            float f;
+            std::memcpy(&f, &raw, sizeof f);
+            return double(f);
+        }
+        }
+        return 0;
+    };
     ArhRec r = emptyRecord();
     for (const ArhWire &w : m_layout->wire) {
-        setValue(r, 0, w.field, wireValue(reply, w.kind, w.sys1));
+        const ArhSlot slot = m_layout->fieldSlots[size_t(w.field)];
+        setSlot(r, 0, slot, wire(w.kind, w.sys1));
         if (m_layout->halves < 2 || w.sys2 == kArhWireNone)
             continue;
         const int off2 = w.sys2 == kArhWireShared ? w.sys1 : w.sys2;
-        setValue(r, 1, w.field, wireValue(reply, w.kind, off2));
+        setSlot(r, 1, slot, wire(w.kind, off2));
     }
-    rec = r;
+    rec = std::move(r);
     return QString();
 }
 
@@ -434,11 +432,20 @@ void ArhCodec::BuildArh(const QList<ArhRec> &read, int kind, QDate begin, QDate 
 
 ArhRec ArhCodec::difference(const ArhRec &newer, const ArhRec &older) const
 {
-    ArhRec d = emptyRecord();
+    // The newer record's halves, as a record of this layout holds them.
+    ArhRec d;
+    if (newer.halfSize() == halfSize() && newer.size() == recordSize()) {
+        d = newer;
+    } else {
+        d = emptyRecord();
+        for (int s = 0; s < m_layout->halves; ++s)
+            d.setHalf(s, newer.half(s));
+    }
     for (int s = 0; s < m_layout->halves; ++s) {
-        d.setHalf(s, newer.half(s));
-        for (ArhField f : m_layout->diffFields)
-            setValue(d, s, f, value(newer, s, f) - value(older, s, f));
+        for (ArhField f : m_layout->diffFields) {
+            const ArhSlot slot = m_layout->fieldSlots[size_t(f)];
+            setSlot(d, s, slot, slotValue(newer, s, slot) - slotValue(older, s, slot));
+        }
     }
     return d;
 }
@@ -530,10 +537,63 @@ QList<int> ArhCodec::compactColumns(int kind) const
     return out;
 }
 
-void ArhCodec::appendCellText(QString &out, const ArhRec &r, int sys, int cell, bool totals, DateCache *dates) const
+// A row is written into a buffer of characters and made a QString once:
+// appending each cell to a growing QString cost more than making its text.
+struct ArhCodec::RowText {
+    static constexpr int kSize = 1024;
+    char16_t buf[kSize];
+    int n = 0;
+    QString spill; // what did not fit the buffer, rarely anything
+    QChar separator = formatSettings().decimalSeparator; // of the reals
+
+    // Room for k (<= kSize) characters at the end.
+    char16_t *room(int k)
+    {
+        if (n + k > kSize)
+            flush();
+        return buf + n;
+    }
+    void put(char16_t c) { *room(1) = c, ++n; }
+    void put(QStringView t)
+    {
+        if (t.size() > kSize - n) {
+            flush();
+            if (t.size() > kSize) {
+                spill += t;
+                return;
+            }
+        }
+        std::memcpy(buf + n, t.utf16(), size_t(t.size()) * sizeof(char16_t));
+        n += int(t.size());
+    }
+    void putLatin1(const char *t, int k)
+    {
+        char16_t *d = room(k);
+        for (int i = 0; i < k; ++i)
+            d[i] = char16_t(quint8(t[i]));
+        n += k;
+    }
+    void flush()
+    {
+        spill.append(QStringView(buf, n));
+        n = 0;
+    }
+    void clear()
+    {
+        n = 0;
+        spill.clear();
+    }
+    QString take()
+    {
+        if (spill.isEmpty())
+            return QString(reinterpret_cast<const QChar *>(buf), n);
+        flush();
+        return std::exchange(spill, QString());
+    }
+};
+
+void ArhCodec::writeCell(RowText &out, const ArhCell &c, double v, bool totals, DateCache *dates) const
 {
-    const ArhCell &c = m_layout->cells[size_t(cell)];
-    const double v = value(r, sys, c.field);
     switch (c.kind) {
     case ArhCellKind::Date: {
         // A day outside the years 1..9999 (only a foreign or damaged file
@@ -542,43 +602,67 @@ void ArhCodec::appendCellText(QString &out, const ArhRec &r, int sys, int cell, 
         if (scale < kFirstScaleDay || scale > kLastScaleDay)
             return;
         if (!dates) {
-            out += formatDateTime(u"dd mmmm yyyyг.", double(scale));
-        } else {
-            if (dates->scale != scale) {
-                dates->scale = scale;
+            out.put(formatDateTime(u"dd mmmm yyyyг.", double(scale)));
+            return;
+        }
+        if (dates->scale != scale) {
+            dates->scale = scale;
+            int y = 0, m = 0, d = 0;
+            scaleToDate(int(scale)).getDate(&y, &m, &d);
+            if (dates->month == y * 16 + m && dates->text.size() >= 2) {
+                // The text opens with the day's two digits ("dd").
+                dates->text[0] = QLatin1Char(char('0' + d / 10));
+                dates->text[1] = QLatin1Char(char('0' + d % 10));
+            } else {
+                dates->month = y * 16 + m;
                 dates->text = formatDateTime(u"dd mmmm yyyyг.", double(scale));
             }
-            out += dates->text;
         }
+        out.put(dates->text);
         return;
     }
     case ArhCellKind::Int: {
         char buf[16];
         const auto end = std::to_chars(buf, buf + sizeof buf, toI32(v)).ptr;
-        out += QLatin1StringView(buf, end - buf);
+        out.putLatin1(buf, int(end - buf));
         return;
     }
     case ArhCellKind::Real:
-        valueFormat().append(out, v);
+    case ArhCellKind::Temp100: {
+        const double x = c.kind == ArhCellKind::Real ? v : v / 100.0;
+        const int n = valueFormat().write(out.room(ValueFormat::kWriteRoom), x, out.separator);
+        if (n >= 0) {
+            out.n += n;
+        } else {
+            QString t;
+            valueFormat().append(t, x);
+            out.put(t);
+        }
         return;
-    case ArhCellKind::Temp100:
-        valueFormat().append(out, v / 100.0);
-        return;
+    }
     case ArhCellKind::HhMm: {
         const qint64 m = toI32(v);
         if (totals) {
-            out += Format(u"%dдн%.2d:%.2d", {m / 1440, (m % 1440) / 60, m % 60});
+            out.put(Format(u"%dдн%.2d:%.2d", {m / 1440, (m % 1440) / 60, m % 60}));
         } else if (m >= 0 && m < 6000) {
             // "%.2d:%.2d" of a period's minutes, without the general Format.
             const int h = int(m / 60), mm = int(m % 60);
             const char text[5] = {char('0' + h / 10), char('0' + h % 10), ':', char('0' + mm / 10), char('0' + mm % 10)};
-            out += QLatin1StringView(text, 5);
+            out.putLatin1(text, 5);
         } else {
-            out += Format(u"%.2d:%.2d", {m / 60, m % 60});
+            out.put(Format(u"%.2d:%.2d", {m / 60, m % 60}));
         }
         return;
     }
     }
+}
+
+void ArhCodec::appendCellText(QString &out, const ArhRec &r, int sys, int cell, bool totals) const
+{
+    const ArhCell &c = m_layout->cells[size_t(cell)];
+    RowText text;
+    writeCell(text, c, value(r, sys, c.field), totals, nullptr);
+    out += text.take();
 }
 
 QString ArhCodec::cellText(const ArhRec &r, int sys, int cell, bool totals) const
@@ -605,19 +689,58 @@ QStringList ArhCodec::ArhRows(const QList<ArhRec> &records, int sys) const
     rows.reserve(records.size() + 3);
     rows.append(withTabs(m_layout->head1));
     rows.append(withTabs(m_layout->head2));
-    // Each row is written straight into one text: an archive has thousands.
-    const int n = columnCount();
-    qsizetype width = 64;
+    // Where each cell's value lies, looked up once for all the rows.
+    struct Column {
+        const ArhCell *cell;
+        int offset; // -1: the module has no such field, the value is 0
+        bool real;
+    };
+    std::vector<Column> columns;
+    columns.reserve(m_layout->cells.size());
+    for (const ArhCell &c : m_layout->cells) {
+        const int offset = fieldOffset(c.field);
+        columns.push_back({&c, offset, offset >= 0 && m_layout->fieldSlots[size_t(c.field)].real});
+    }
+    const int half = halfSize();
+    for (Column &c : columns) {
+        if (c.offset >= 0 && c.offset + (c.real ? 8 : 4) > half)
+            c.offset = -1; // past the half: read as 0, as ArhRec does
+    }
     DateCache dates;
+    RowText row;
+    const ValueFormat &format = valueFormat();
     for (const ArhRec &r : records) {
-        QString row;
-        row.reserve(width);
-        for (int i = 0; i < n; ++i) {
-            appendCellText(row, r, s, i, false, &dates);
-            row += QLatin1Char('\t');
+        row.clear();
+        // The half's bytes, read in place when the record has the layout's
+        // size (a record of another size goes through its own checks).
+        const bool direct = r.halfSize() == half && qsizetype(s + 1) * half <= r.size();
+        const char *image = r.bytes().constData() + qsizetype(s) * half;
+        for (const Column &c : columns) {
+            double v = 0;
+            if (c.offset < 0) {
+                if (!direct)
+                    v = value(r, s, c.cell->field);
+            } else if (!direct) {
+                v = c.real ? r.f64(s, c.offset) : double(r.i32(s, c.offset));
+            } else if (c.real) {
+                const quint64 bits = qFromLittleEndian<quint64>(image + c.offset);
+                std::memcpy(&v, &bits, sizeof v);
+            } else {
+                v = double(qFromLittleEndian<qint32>(image + c.offset));
+            }
+            // The reals, most of a row, without the call.
+            const ArhCellKind kind = c.cell->kind;
+            int n = -1;
+            if (kind == ArhCellKind::Real || kind == ArhCellKind::Temp100)
+                n = format.write(row.room(ValueFormat::kWriteRoom + 1), kind == ArhCellKind::Real ? v : v / 100.0,
+                                 row.separator);
+            if (n >= 0)
+                row.n += n;
+            else
+                writeCell(row, *c.cell, v, false, &dates);
+            row.put(u'\t');
         }
-        width = qMax(width, row.size());
-        rows.append(std::move(row));
+        rows.append(row.take());
     }
     if (rows.size() == 2) {
         QStringList none;

@@ -18,13 +18,16 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QtEndian>
 
 #include <array>
 #include <climits>
+#include <cstring>
 
 namespace pim {
 
 struct ArhLayout; // devices/ArhLayout.h
+struct ArhCell;
 
 // Archive kinds of a tab: 0 daily cumulative, 1 daily differential, 2 hourly
 // cumulative, 3 hourly differential.
@@ -97,10 +100,38 @@ public:
     int size() const { return int(m_b.size()); }
     bool isNull() const { return m_b.isEmpty(); }
 
-    qint32 i32(int sys, int offset) const;
-    double f64(int sys, int offset) const;
-    void setI32(int sys, int offset, qint32 v);
-    void setF64(int sys, int offset, double v);
+    // Inline: every cell of a grid and every field of a decoded, differenced
+    // or totalled record comes through these.
+    qint32 i32(int sys, int offset) const
+    {
+        const int p = pos(sys, offset, 4);
+        return p < 0 ? 0 : qFromLittleEndian<qint32>(m_b.constData() + p);
+    }
+    double f64(int sys, int offset) const
+    {
+        const int p = pos(sys, offset, 8);
+        if (p < 0)
+            return 0;
+        const quint64 bits = qFromLittleEndian<quint64>(m_b.constData() + p);
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        return v;
+    }
+    void setI32(int sys, int offset, qint32 v)
+    {
+        const int p = pos(sys, offset, 4);
+        if (p >= 0)
+            qToLittleEndian<qint32>(v, m_b.data() + p);
+    }
+    void setF64(int sys, int offset, double v)
+    {
+        const int p = pos(sys, offset, 8);
+        if (p < 0)
+            return;
+        quint64 bits;
+        std::memcpy(&bits, &v, sizeof v);
+        qToLittleEndian<quint64>(bits, m_b.data() + p);
+    }
 
     // The image of one half; setHalf copies at most one half and zero-fills
     // the rest of it.
@@ -114,7 +145,13 @@ public:
     friend bool operator!=(const ArhRec &a, const ArhRec &b) { return !(a == b); }
 
 private:
-    int pos(int sys, int offset, int width) const;
+    int pos(int sys, int offset, int width) const
+    {
+        if (sys < 0 || offset < 0 || offset + width > m_half)
+            return -1;
+        const qsizetype p = qsizetype(sys) * m_half + offset;
+        return p + width <= m_b.size() ? int(p) : -1;
+    }
 
     int m_half = 0;
     QByteArray m_b;
@@ -269,13 +306,16 @@ private:
     QString cellText(const ArhRec &r, int sys, int cell, bool totals) const;
     // The date text of the last day a row showed: the rows of an archive
     // come day after day (an hourly one 24 to a day), and the calendar
-    // text is the dearest cell of a row.
+    // text is the dearest cell of a row; a new day of the same month only
+    // changes the day's two digits.
     struct DateCache {
         qint64 scale = LLONG_MIN;
+        int month = -1; // year * 16 + month of `text`
         QString text;
     };
-    void appendCellText(QString &out, const ArhRec &r, int sys, int cell, bool totals,
-                        DateCache *dates = nullptr) const;
+    struct RowText; // the text of the row being written
+    void appendCellText(QString &out, const ArhRec &r, int sys, int cell, bool totals) const;
+    void writeCell(RowText &out, const ArhCell &c, double v, bool totals, DateCache *dates) const;
     void finishTotals(int sys);
 
     const ArhLayout *m_layout;

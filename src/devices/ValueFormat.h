@@ -15,6 +15,13 @@ public:
     QString text(double v) const;           // v through real()
     void append(QString &out, double v) const; // the same text appended
 
+    // The same text written into `out` (room for kWriteRoom characters)
+    // with `separator` as the decimal point; its length, or -1 when v needs
+    // the general path (not finite, too large, or so near a rounding tie
+    // that only the full digit expansion decides), and nothing is written.
+    static constexpr int kWriteRoom = 40;
+    int write(char16_t *out, double v, QChar separator) const;
+
 private:
     QString m_real = QStringLiteral("%f");
     int m_precision = -1; // N of m_real; -1 for "%f"

@@ -1,7 +1,5 @@
 #include "protocol/Fields.h"
 
-#include "base/Format.h"
-
 #include <cstring>
 
 namespace pim {
@@ -111,26 +109,50 @@ Tab StrToTab(const QByteArray &text)
     return Tab::fromBytes(text);
 }
 
+// The byte lists below trace every exchange (the terminal memo keeps its
+// trace even while hidden), so they are written digit by digit into one
+// buffer instead of through a formatted string per byte.
 QString TabToDecBar(const Tab &frame)
 {
-    QString out;
-    for (int i = 0; i < frame.size(); ++i) {
-        out += QString::number(frame.at(i));
-        out += QLatin1Char('|');
+    const QByteArray &bytes = frame.bytes();
+    QByteArray out;
+    out.reserve(bytes.size() * 4);
+    for (const char c : bytes) {
+        const int b = quint8(c);
+        if (b >= 100)
+            out.append(char('0' + b / 100));
+        if (b >= 10)
+            out.append(char('0' + b / 10 % 10));
+        out.append(char('0' + b % 10));
+        out.append('|');
     }
-    return out;
+    return QString::fromLatin1(out);
 }
 
 QString ListBytes(const QByteArray &text, const QString &sep, int mode)
 {
-    QStringList items;
-    items.reserve(text.size());
-    for (char c : text) {
-        const int b = static_cast<quint8>(c);
-        items << (mode == 1 ? QString::number(b, 16).toUpper().rightJustified(2, QLatin1Char('0'))
-                            : Format(u"%.3d", {b}));
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    QString out;
+    out.reserve(text.size() * (3 + sep.size()));
+    char cell[3];
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (i > 0)
+            out += sep;
+        const int b = quint8(text[i]);
+        if (mode == 1) {
+            // Two upper-case hex digits.
+            cell[0] = kHex[b >> 4];
+            cell[1] = kHex[b & 0xF];
+            out += QLatin1StringView(cell, 2);
+        } else {
+            // "%.3d": three decimal digits, zeros in front.
+            cell[0] = char('0' + b / 100);
+            cell[1] = char('0' + b / 10 % 10);
+            cell[2] = char('0' + b % 10);
+            out += QLatin1StringView(cell, 3);
+        }
     }
-    return items.join(sep);
+    return out;
 }
 
 QByteArray ParseBytes(const QString &text, const QString &sep)

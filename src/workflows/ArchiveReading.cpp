@@ -119,8 +119,11 @@ void ArchiveReading::trace(Run &run, const QString &line)
     // Written line by line, unbuffered: the file always holds the whole list
     // so far, and a read of thousands of records does not rewrite it
     // thousands of times.
-    if (run.traceFile)
-        run.traceFile->write(toCp1251(line) + "\r\n");
+    if (run.traceFile) {
+        QByteArray bytes = toCp1251(line);
+        bytes.append("\r\n", 2);
+        run.traceFile->write(bytes);
+    }
 }
 
 QString ArchiveReading::traceDay(const ReaderTraits &traits, const Tab &reply, bool withHour) const
@@ -380,8 +383,16 @@ bool ArchiveReading::loop(const ReaderTraits &traits, Run &run, bool daily)
         }
     int finished = 0;
     qint64 estimate = -1;
+    // Shown before every record of a daily read: the text is made again
+    // only when the estimate changed.
+    qint64 textEstimate = -1;
+    QString waitText = QStringLiteral("чтение архива. Ждите...");
     auto estimateText = [&] {
-        return estimate < 0 ? QStringLiteral("чтение архива. Ждите...") : DumpLines::remainingText(estimate);
+        if (estimate != textEstimate) {
+            textEstimate = estimate;
+            waitText = estimate < 0 ? QStringLiteral("чтение архива. Ждите...") : DumpLines::remainingText(estimate);
+        }
+        return waitText;
     };
     if (!daily)
         progress(run, estimateText());

@@ -49,13 +49,37 @@ ArchiveView::ArchiveView(WorkflowUi &ui, ArchiveRange &range, DeviceSession &ses
 QList<QStringList> ArchiveView::pick(const QStringList &rows, const QList<int> &columns)
 {
     QList<QStringList> out;
+    out.reserve(rows.size());
+    // The pieces are views into the row; only the cells shown become texts
+    // (an archive has thousands of rows of some thirty cells). A cell that
+    // reads as the one above it shares its text: an hourly archive repeats
+    // its date 24 times, and codes, zeros and idle counters repeat too.
+    QList<QStringView> cells;
+    QStringList above(columns.size());
     for (const QString &row : rows) {
-        const QStringList cells = row.split(QLatin1Char('\t'));
+        cells.clear();
+        const QChar *text = row.constData();
+        const qsizetype n = row.size();
+        qsizetype from = 0;
+        for (qsizetype at = 0; at < n; ++at) {
+            if (text[at] == u'\t') {
+                cells.append(QStringView(text + from, at - from));
+                from = at + 1;
+            }
+        }
+        cells.append(QStringView(text + from, n - from));
         QStringList shown;
-        for (int k : columns) {
-            const int i = qAbs(k) - 1;
+        shown.reserve(columns.size());
+        for (qsizetype c = 0; c < columns.size(); ++c) {
+            const int i = qAbs(columns[c]) - 1;
             // The row ends with a tab, so its last split piece is no cell.
-            shown << (i >= 0 && i < cells.size() - 1 ? cells[i] : QString());
+            if (i < 0 || i >= cells.size() - 1) {
+                shown << QString();
+                continue;
+            }
+            if (cells[i] != above[c] || above[c].isNull())
+                above[c] = cells[i].toString();
+            shown << above[c];
         }
         out << shown;
     }

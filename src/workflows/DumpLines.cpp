@@ -37,10 +37,39 @@ QStringList DumpLines::configDump(const QStringList &values, const Tab &reply)
 
 QString DumpLines::bytesLine(const QString &caption, const Tab &frame)
 {
-    QString line = caption + QLatin1Char('\t');
-    const QString tab(QLatin1Char('\t'));
-    for (int i = 0; i < frame.size(); ++i)
-        line += Format(QStringLiteral("%d=%.2d(%s)%s"), {i, int(frame[i]), hex2(frame[i]), tab});
+    // "%d=%.2d(%s)\t" per byte, written straight into one buffer: the
+    // archive reader traces two of these lines for every record, and going
+    // through Format for each byte cost more than the exchange itself.
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const QByteArray &bytes = frame.bytes();
+    // At most 20 digits of index and 8 more characters a byte.
+    QByteArray text(bytes.size() * 28, Qt::Uninitialized);
+    char *d = text.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const int b = quint8(bytes[i]);
+        char index[24];
+        int k = 0;
+        for (qsizetype v = i; k == 0 || v > 0; v /= 10)
+            index[k++] = char('0' + v % 10);
+        while (k > 0)
+            *d++ = index[--k];
+        *d++ = '=';
+        if (b >= 100)
+            *d++ = char('0' + b / 100);
+        *d++ = char('0' + b / 10 % 10);
+        *d++ = char('0' + b % 10);
+        *d++ = '(';
+        *d++ = kHex[b >> 4];
+        *d++ = kHex[b & 0xF];
+        *d++ = ')';
+        *d++ = '\t';
+    }
+    text.truncate(d - text.constData());
+    QString line;
+    line.reserve(caption.size() + 1 + text.size());
+    line += caption;
+    line += QLatin1Char('\t');
+    line += QLatin1StringView(text);
     return line;
 }
 

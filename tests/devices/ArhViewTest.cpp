@@ -3,9 +3,12 @@
 #include "devices/ArhCodec.h"
 #include "devices/support/ArhFixture.h"
 
+#include "base/Format.h"
+
 #include <QRandomGenerator>
 
 #include <climits>
+#include <cmath>
 
 using namespace pim;
 using namespace pim::test;
@@ -94,6 +97,78 @@ TEST_F(ArhView, RealsFollowTheDisplayPrecision)
     format.setPrecision(4);
     codec->setValueFormat(&format);
     EXPECT_EQ(codec->ArhDateCell(r, 0)[2], "123.4568");
+}
+
+TEST_F(ArhView, RealCellsAreTheGeneralFixedFormat)
+{
+    // The grid writes its reals by a short path; the text must be the one
+    // the general "%.Nf" gives, ties of the last decimal and the 18-digit
+    // expansion included.
+    const double values[] = {0, -0.0, 0.125, -0.125, 0.145, 0.005, -0.001, 0.995, 9.995, 2.675, 1.005,
+                             std::ldexp(1.0, -27), 1e-20, 5e-19, 123.456789, -98765.4321, 0.5, 1.5, 2.5,
+                             999999999999.995, 4e15, 4.5e15, 1e16, 1e300, -1e300, 1e-300,
+                             std::nan(""), HUGE_VAL, -HUGE_VAL, 0.1 + 0.2, 1.0 / 3, 2.0 / 3};
+    QList<double> all(std::begin(values), std::end(values));
+    QRandomGenerator random(27);
+    for (int i = 0; i < 20000; ++i) {
+        const double mantissa = random.generateDouble() * 2 - 1;
+        all << mantissa * std::pow(10.0, random.bounded(-8, 16));
+        // Values on or next to a tie of a few decimals.
+        const double tie = (random.bounded(1, 100000) + 0.5) / std::pow(10.0, random.bounded(0, 7));
+        all << tie << std::nextafter(tie, 0.0) << std::nextafter(tie, 1e300);
+    }
+    for (const QChar separator : {QChar(u'.'), QChar(u',')}) {
+        FormatSettings fs = formatSettings();
+        fs.decimalSeparator = separator;
+        setFormatSettings(fs);
+        for (const int precision : {-1, 0, 1, 2, 3, 4, 6, 9, 12, 18}) {
+            ValueFormat format;
+            if (precision >= 0)
+                format.setPrecision(precision);
+            for (const double v : all) {
+                QString text = QStringLiteral("x");
+                format.append(text, v);
+                ASSERT_EQ(text, QStringLiteral("x") + formatFixed(v, precision)) << v << " %." << precision << "f";
+            }
+        }
+    }
+}
+
+TEST_F(ArhView, RowsAreTheirRecordsCellsDayAfterDay)
+{
+    // Rows of two years of days, some 24 to a day as hourly ones, with
+    // values of every size and random images: each row is its record's
+    // cells, each followed by a tab.
+    auto codec = makeArhCodec(ModuleId::U29);
+    QRandomGenerator random(5);
+    QList<ArhRec> records;
+    for (int i = 0; i < 800; ++i) {
+        ArhRec r = codec->emptyRecord();
+        for (int s = 0; s < 2; ++s) {
+            if (i % 7 == 3) {
+                QByteArray noise(r.halfSize(), Qt::Uninitialized);
+                for (char &c : noise)
+                    c = char(random.bounded(256));
+                r.setHalf(s, noise);
+            }
+            for (int f = 0; f < kArhFieldCount && i % 7 != 3; ++f)
+                codec->setValue(r, s, ArhField(f), (random.generateDouble() - 0.3) * std::pow(10.0, random.bounded(-3, 10)));
+            const int day = kDay - 400 + (i < 400 ? i : 400 + i / 24);
+            codec->setValue(r, s, ArhField::Date, i == 500 ? 9999999 : day);
+            codec->setValue(r, s, ArhField::Hour, i % 24);
+        }
+        records << r;
+    }
+    for (int s = 0; s < 2; ++s) {
+        const QStringList rows = codec->ArhRows(records, s);
+        ASSERT_EQ(rows.size(), records.size() + 2);
+        for (int i = 0; i < records.size(); ++i) {
+            QString expected;
+            for (const QString &cell : codec->ArhDateCell(records[i], s))
+                expected += cell + QLatin1Char('\t');
+            ASSERT_EQ(rows[i + 2], expected) << "row " << i << " of system " << s + 1;
+        }
+    }
 }
 
 TEST_F(ArhFile, DifferenceTabOfSystem2SavedAndReadBack)

@@ -1,6 +1,7 @@
 // Range choice, the readers' date filter, file naming and the dump lines.
 
 #include "base/DataPath.h"
+#include "base/Format.h"
 #include "base/Dates.h"
 #include "base/TextFile.h"
 #include "devices/ArhCodec.h"
@@ -335,6 +336,15 @@ TEST(DumpLines, FormatsOfDumpsAndTraces)
     EXPECT_EQ(c.first(), "000=6(06)");
     EXPECT_EQ(c.last(), "255"); // checksum of an unsound reply is not 0
     EXPECT_EQ(DumpLines::bytesLine("cap", Tab{5, 200}), "cap\t0=05(05)\t1=200(C8)\t");
+    // Every byte value, and indexes past two and three digits, as the
+    // per-byte format writes them.
+    Tab all;
+    QString expected = QStringLiteral("всё\t");
+    for (int i = 0; i < 1100; ++i) {
+        all.append(i * 7);
+        expected += Format(QStringLiteral("%d=%.2d(%s)%s"), {i, (i * 7) & 0xFF, DumpLines::hex2(i * 7), QStringLiteral("\t")});
+    }
+    EXPECT_EQ(DumpLines::bytesLine(QStringLiteral("всё"), all), expected);
     EXPECT_EQ(DumpLines::remainingText(125), "чтение архива. Ждите... 2 мин 5 сек");
     EXPECT_EQ(DumpLines::remainingText(59), "чтение архива. Ждите... 0 мин 59 сек");
 }

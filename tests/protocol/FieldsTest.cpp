@@ -100,6 +100,18 @@ TEST(Fields, TextConversions)
     EXPECT_EQ(ListBytes(bytes, " ", 1), "06 E5 00");
     EXPECT_EQ(ListBytes(QByteArray(), "|", 0), "");
     EXPECT_EQ(ListBytes(bytes.left(1), ", ", 0), "006");
+    // Every byte value, each mode.
+    QByteArray every;
+    QStringList dec, hex, bar;
+    for (int b = 0; b < 256; ++b) {
+        every.append(char(b));
+        dec << QString::number(b).rightJustified(3, QLatin1Char('0'));
+        hex << QString::number(b, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+        bar << QString::number(b) + QLatin1Char('|');
+    }
+    EXPECT_EQ(ListBytes(every, "|", 0), dec.join("|"));
+    EXPECT_EQ(ListBytes(every, "", 1), hex.join(""));
+    EXPECT_EQ(TabToDecBar(Tab::fromBytes(every)), bar.join(""));
 
     struct Case {
         const char *text, *sep;
