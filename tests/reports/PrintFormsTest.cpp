@@ -45,9 +45,11 @@ TEST(PrintForms, DefaultListsHaveTheirLengthsAndWords)
 // against the wrong list.
 TEST(PrintForms, TypeRowsNameAListOfTheirLength)
 {
-    for (const TypeInfo &t : typeList())
-        if (t.printFormat > 0)
+    for (const TypeInfo &t : typeList()) {
+        if (t.printFormat > 0) {
             EXPECT_EQ(defaultVarList(varListOf(t)).size(), t.printVars) << t.type;
+        }
+    }
 }
 
 // 235 shares the files of number 30 and starts from the short list. A
