@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const Tab frame = ChangeLog::configFrame(reply);
     if (frame.size() != kChangReplyLength || !TestCS(frame) || frame.at(4) != Q_Param)
         __builtin_trap();
-    const QList<QStringList> rows = ChangeLog::recordRows(reply, 1, 2, defaultValueFormat());
+    const QList<QStringList> rows = ChangeLog::recordRows(reply, 1, 2, defaultValueFormat(), ModuleId::U29);
     if (rows.size() != 2)
         __builtin_trap();
     for (const QStringList &row : rows) {

@@ -1,5 +1,6 @@
 #include "carrier/CarrierReplay.h"
 
+#include "devices/Registry.h"
 #include "links/ExchangeEngine.h"
 #include "protocol/Frame.h"
 
@@ -31,23 +32,21 @@ Tab CarrierReplay::reply(const CarrierFile &file, const Tab &request)
     case Q_ArhBegin:
     case Q_ArhEnd:
         return seal();
-    case Q_ArhNo:
-        // The pointer is the hourly number, and the daily one too; the
-        // 234 family carries the daily number as a word, the others as a
-        // byte followed by the measurement period.
+    case Q_ArhNo: {
+        // The pointer is the hourly number, and the daily one too, as a
+        // byte or a word, and the measurement period where the type's row
+        // says so.
+        const TypeInfo *t = typeInfo(file.type);
+        const CarrierReplyInfo form = t ? t->carrierReply : CarrierReplyInfo{};
         r.append(P & 0xFF);
         r.append(P >> 8);
-        if (file.type == 225) {
-            r.append(P & 0xFF);
-        } else if (file.type == 234 || file.type == 235) {
-            r.append(P & 0xFF);
+        r.append(P & 0xFF);
+        if (form.dailyWord)
             r.append(P >> 8);
+        if (form.period)
             r.append(60);
-        } else {
-            r.append(P & 0xFF);
-            r.append(60);
-        }
         return seal();
+    }
     default:
         return request;
     }

@@ -4,9 +4,6 @@
 #include "base/Format.h"
 #include "base/Rounding.h"
 #include "devices/ArhLayout.h"
-#include "devices/ArhTwoSystem.h"
-#include "devices/ArhU25.h"
-#include "devices/ArhU27.h"
 #include "devices/ValueFormat.h"
 #include "protocol/Fields.h"
 
@@ -21,24 +18,6 @@
 #include <vector>
 
 namespace pim {
-
-std::unique_ptr<ArhCodec> makeArhCodec(ModuleId id)
-{
-    switch (id) {
-    case ModuleId::U128:
-        return nullptr;
-    case ModuleId::U25:
-        return std::make_unique<ArhU25>();
-    case ModuleId::U27:
-        return std::make_unique<ArhU27>();
-    case ModuleId::U28:
-    case ModuleId::U29:
-    case ModuleId::U34:
-    case ModuleId::U38:
-        return std::make_unique<ArhTwoSystem>(id);
-    }
-    return nullptr;
-}
 
 double arhHundredthsTemperature(double weighted, double volume)
 {

@@ -21,7 +21,10 @@ class StateCodec; // devices/StateCodec.h
 class ParamCodec; // devices/ParamCodec.h
 class ArhCodec;   // devices/ArhCodec.h
 class ValueFormat; // devices/ValueFormat.h
+struct ModuleFacts; // devices/Registry.h
 
+// The makers and the name come from the module's row of the module table
+// (devices/Registry.cpp).
 std::unique_ptr<StateCodec> makeStateCodec(ModuleId id);
 std::unique_ptr<ParamCodec> makeParamCodec(ModuleId id);
 std::unique_ptr<ArhCodec> makeArhCodec(ModuleId id); // null for U128
@@ -38,6 +41,8 @@ public:
 
     ModuleId id() const { return m_id; }
     QString name() const { return moduleName(m_id); }
+    // The module's row of facts (devices/Registry.h).
+    const ModuleFacts &facts() const;
 
     StateCodec &state() const { return *m_state; }
     ParamCodec &param() const { return *m_param; }

@@ -1,8 +1,5 @@
 #include "devices/ParamCodec.h"
 
-#include "devices/ParamSingle.h"
-#include "devices/ParamTwoSystem.h"
-
 #include <cmath>
 
 namespace pim {
@@ -82,24 +79,6 @@ QString ParamCodec::writeRequest(const Identity &id, Tab &request) const
         return error;
     request = SQ(id, Q_SetParam, data);
     return {};
-}
-
-std::unique_ptr<ParamCodec> makeParamCodec(ModuleId id)
-{
-    switch (id) {
-    case ModuleId::U128:
-        return std::make_unique<ParamCodec128>();
-    case ModuleId::U25:
-        return std::make_unique<ParamCodec25>();
-    case ModuleId::U27:
-        return std::make_unique<ParamCodec27>();
-    case ModuleId::U28:
-    case ModuleId::U29:
-    case ModuleId::U34:
-    case ModuleId::U38:
-        return std::make_unique<ParamCodecTwo>(id);
-    }
-    return std::make_unique<ParamCodecTwo>(ModuleId::U29);
 }
 
 } // namespace pim

@@ -1,5 +1,10 @@
 #include "devices/Registry.h"
 
+#include "devices/ArhTwoSystem.h"
+#include "devices/ArhU25.h"
+#include "devices/ArhU27.h"
+#include "devices/ParamSingle.h"
+#include "devices/ParamTwoSystem.h"
 #include "devices/StateCodec.h"
 
 #include "base/Format.h"
@@ -7,6 +12,7 @@
 #include "protocol/Imitation.h"
 
 #include <memory>
+#include <type_traits>
 
 namespace pim {
 namespace {
@@ -15,30 +21,258 @@ const QString kTypeMismatch = QStringLiteral("НЕСОВПАДЕНИЕ ТИПА 
 
 using Reader = ArhReaderInfo::Kind;
 using Cal = ImitationProfile::Calibration;
+using Reply = CalibrationInfo::Reply;
 
-// The newer modules: their state is generated from their layout (their
-// codec's ImitState), their archive and configuration replies are random
-// ones of their lengths, so that each can be tried in training mode; the
-// calibration is given back as asked.
-constexpr ModuleFacts::Imitation kLayoutState{false, 0, true, Cal::Echo, false};
+// A codec maker of a module row: the shared two-system codecs take the
+// module they serve, the others are the module's own.
+template <class Base, class Codec>
+std::unique_ptr<Base> make(ModuleId id)
+{
+    if constexpr (std::is_constructible_v<Codec, ModuleId>)
+        return std::make_unique<Codec>(id);
+    else
+        return std::make_unique<Codec>();
+}
 
-// The imitation's replies: the state generator of the 228 family, random
-// archive and configuration replies of the module's lengths, its
-// calibration answer.
-constexpr ModuleFacts k128{ModuleId::U128, 31, 0, 0, 0, 0, 0, 0, 0, 0, 0, false, true, Reader::None,
-                           {false, 0, false, Cal::Echo, true}};
-constexpr ModuleFacts k25{ModuleId::U25, 41, 23, 49, 9, 96, 127, 128, 1023, 1024, 42, false, false, Reader::R225,
-                          {false, 0, true, Cal::TwoValues, false}};
-constexpr ModuleFacts k27{ModuleId::U27, 33, 16, 41, 9, 80, 127, 128, 1023, 1024, 42, false, true, Reader::R227,
-                          {false, 0, true, Cal::TwoStatus, false}};
-constexpr ModuleFacts k28{ModuleId::U28, 97, 46, 166, 9, 352, 61, 62, 959, 960, 39, false, true, Reader::R228,
-                          {true, 4, true, Cal::OneOrFour, false}};
-constexpr ModuleFacts k29{ModuleId::U29, 105, 46, 166, 9, 352, 61, 62, 959, 960, 39, true, true, Reader::R229,
-                          {true, 6, true, Cal::OneOrFour, false}};
-constexpr ModuleFacts k34{ModuleId::U34, 129, 100, 222, 10, 464, 365, 366, 1080, 1081, 45, true, true, Reader::R234,
-                          kLayoutState};
-constexpr ModuleFacts k38{ModuleId::U38, 161, 100, 222, 10, 464, 4400, 4401, 3600, 3601, 150, true, true, Reader::R238,
-                          kLayoutState};
+// What a two-system module offers to calibrate: both temperatures and the
+// pressure inputs, four values a request.
+CalibrationInfo twoSystemCalibration(bool currentCaptions)
+{
+    return {
+        .kinds = {0, 1, 2},
+        .points = 4,
+        .wake = true,
+        .reply = Reply::StatusNorm,
+        .currentCaptions = currentCaptions,
+    };
+}
+
+// The newer modules' imitation: their state is generated from their
+// layout (their codec's ImitState), their archive and configuration
+// replies are random ones of their lengths, so that each can be tried in
+// training mode; the calibration is given back as asked.
+constexpr ModuleFacts::Imitation kLayoutState{
+    .stateGenerator = false,
+    .stateSums = 0,
+    .sizedReplies = true,
+    .calibration = Cal::Echo,
+    .stateOnWrite = false,
+};
+
+// The module table, in the order of ModuleId. The older modules' imitation
+// has the state generator of the 228 family, random archive and
+// configuration replies of the module's lengths and its calibration answer.
+const QList<ModuleRow> &moduleRows()
+{
+    static const QList<ModuleRow> rows = {
+        {
+            .id = ModuleId::U128,
+            .name = "U128",
+            .facts = {
+                .stateLength = 31,
+                .reader = Reader::None,
+                .writeForm = WriteForm::Counter,
+                .errorTables = false,
+                .calibration = {},
+                .imitation = {
+                    .stateGenerator = false,
+                    .stateSums = 0,
+                    .sizedReplies = false,
+                    .calibration = Cal::Echo,
+                    .stateOnWrite = true,
+                },
+            },
+            .makeState = make<StateCodec, StateCodec128>,
+            .makeParam = make<ParamCodec, ParamCodec128>,
+            .makeArh = nullptr,
+        },
+        {
+            .id = ModuleId::U25,
+            .name = "U25",
+            .facts = {
+                .stateLength = 41,
+                .paramLength = 23,
+                .arhLength = 49,
+                .arhNoLength = 9,
+                .arhRecordSize = 96,
+                .dailyMax = 127,
+                .dailyEntries = 128,
+                .hourlyMax = 1023,
+                .hourlyEntries = 1024,
+                .wholeHourlyDays = 42,
+                .reader = Reader::R225,
+                .writeForm = WriteForm::Silent,
+                .printFamily = PrintFamily::U25,
+                .calibration = {
+                    .kinds = {0, 1},
+                    .points = 2,
+                    .wake = false,
+                    .reply = Reply::Values,
+                    .silentRefusal = QStringLiteral("Нет связи или не замкнута перемычка"),
+                },
+                .imitation = {
+                    .stateGenerator = false,
+                    .stateSums = 0,
+                    .sizedReplies = true,
+                    .calibration = Cal::TwoValues,
+                    .stateOnWrite = false,
+                },
+            },
+            .makeState = make<StateCodec, StateCodec25>,
+            .makeParam = make<ParamCodec, ParamCodec25>,
+            .makeArh = make<ArhCodec, ArhU25>,
+        },
+        {
+            .id = ModuleId::U27,
+            .name = "U27",
+            .facts = {
+                .stateLength = 33,
+                .paramLength = 16,
+                .arhLength = 41,
+                .arhNoLength = 9,
+                .arhRecordSize = 80,
+                .dailyMax = 127,
+                .dailyEntries = 128,
+                .hourlyMax = 1023,
+                .hourlyEntries = 1024,
+                .wholeHourlyDays = 42,
+                .reader = Reader::R227,
+                .writeForm = WriteForm::Status,
+                .printFamily = PrintFamily::U27,
+                .calibration = {
+                    .kinds = {0, 1},
+                    .points = 2,
+                    .wake = false,
+                    .reply = Reply::StatusValues,
+                },
+                .imitation = {
+                    .stateGenerator = false,
+                    .stateSums = 0,
+                    .sizedReplies = true,
+                    .calibration = Cal::TwoStatus,
+                    .stateOnWrite = false,
+                },
+            },
+            .makeState = make<StateCodec, StateCodec27>,
+            .makeParam = make<ParamCodec, ParamCodec27>,
+            .makeArh = make<ArhCodec, ArhU27>,
+        },
+        {
+            .id = ModuleId::U28,
+            .name = "U28",
+            .facts = {
+                .stateLength = 97,
+                .paramLength = 46,
+                .arhLength = 166,
+                .arhNoLength = 9,
+                .arhRecordSize = 352,
+                .dailyMax = 61,
+                .dailyEntries = 62,
+                .hourlyMax = 959,
+                .hourlyEntries = 960,
+                .wholeHourlyDays = 39,
+                .reader = Reader::R228,
+                .writeForm = WriteForm::Status,
+                .printFamily = PrintFamily::TwoSystem,
+                // Its pressure set points keep the temperature captions.
+                .calibration = twoSystemCalibration(false),
+                .imitation = {
+                    .stateGenerator = true,
+                    .stateSums = 4,
+                    .sizedReplies = true,
+                    .calibration = Cal::OneOrFour,
+                    .stateOnWrite = false,
+                },
+            },
+            .makeState = make<StateCodec, StateCodec2>,
+            .makeParam = make<ParamCodec, ParamCodecTwo>,
+            .makeArh = make<ArhCodec, ArhTwoSystem>,
+        },
+        {
+            .id = ModuleId::U29,
+            .name = "U29",
+            .facts = {
+                .stateLength = 105,
+                .paramLength = 46,
+                .arhLength = 166,
+                .arhNoLength = 9,
+                .arhRecordSize = 352,
+                .dailyMax = 61,
+                .dailyEntries = 62,
+                .hourlyMax = 959,
+                .hourlyEntries = 960,
+                .wholeHourlyDays = 39,
+                .reader = Reader::R229,
+                .writeForm = WriteForm::Status,
+                .changeLogRecords = ModuleId::U29,
+                .printFamily = PrintFamily::TwoSystem,
+                .calibration = twoSystemCalibration(true),
+                .imitation = {
+                    .stateGenerator = true,
+                    .stateSums = 6,
+                    .sizedReplies = true,
+                    .calibration = Cal::OneOrFour,
+                    .stateOnWrite = false,
+                },
+            },
+            .makeState = make<StateCodec, StateCodec2>,
+            .makeParam = make<ParamCodec, ParamCodecTwo>,
+            .makeArh = make<ArhCodec, ArhTwoSystem>,
+        },
+        {
+            .id = ModuleId::U34,
+            .name = "U34",
+            .facts = {
+                .stateLength = 129,
+                .paramLength = 100,
+                .arhLength = 222,
+                .arhNoLength = 10,
+                .arhRecordSize = 464,
+                .dailyMax = 365,
+                .dailyEntries = 366,
+                .hourlyMax = 1080,
+                .hourlyEntries = 1081,
+                .wholeHourlyDays = 45,
+                .reader = Reader::R234,
+                .writeForm = WriteForm::Status,
+                // The change log records the values of the 229 list.
+                .changeLogRecords = ModuleId::U29,
+                .printFamily = PrintFamily::TwoSystem,
+                .calibration = twoSystemCalibration(true),
+                .imitation = kLayoutState,
+            },
+            .makeState = make<StateCodec, StateCodec2>,
+            .makeParam = make<ParamCodec, ParamCodecTwo>,
+            .makeArh = make<ArhCodec, ArhTwoSystem>,
+        },
+        {
+            .id = ModuleId::U38,
+            .name = "U38",
+            .facts = {
+                .stateLength = 161,
+                .paramLength = 100,
+                .arhLength = 222,
+                .arhNoLength = 10,
+                .arhRecordSize = 464,
+                .dailyMax = 4400,
+                .dailyEntries = 4401,
+                .hourlyMax = 3600,
+                .hourlyEntries = 3601,
+                .wholeHourlyDays = 150,
+                .reader = Reader::R238,
+                .writeForm = WriteForm::Status,
+                .changeLogRecords = ModuleId::U29,
+                .printFamily = PrintFamily::TwoSystem,
+                .calibration = twoSystemCalibration(true),
+                .imitation = kLayoutState,
+            },
+            .makeState = make<StateCodec, StateCodec2>,
+            .makeParam = make<ParamCodec, ParamCodecTwo>,
+            .makeArh = make<ArhCodec, ArhTwoSystem>,
+        },
+    };
+    return rows;
+}
 
 ImitationProfile imitationOf(const ModuleFacts &m)
 {
@@ -99,19 +333,37 @@ ArhReaderInfo readerInfo(const ModuleFacts &m)
     return s;
 }
 
-TypeInfo entry(int type, const ModuleFacts &m, int systems, const char *printUnit, int printFormat, int printVars,
-               int carrierGroup = -1)
+// One row of the registration list as it is written; the rest of its
+// TypeInfo comes from the module's row.
+struct TypeRow {
+    int type = 0;
+    ModuleId module = ModuleId::U128;
+    int systems = 0;
+    const char *printUnit = "";
+    int printFormat = 0;
+    int printVars = 0;
+    VarList printVarList = VarList::Short;
+    bool printNewestLast = false;
+    int carrierGroup = -1;
+    CarrierReplyInfo carrierReply = {};
+};
+
+TypeInfo entry(const TypeRow &row)
 {
+    const ModuleRow &mr = moduleRow(row.module);
+    const ModuleFacts &m = mr.facts;
     TypeInfo t;
-    t.type = type;
+    t.type = row.type;
     // The family name and the type code keep the names unique and free of
     // characters a folder name cannot hold.
-    t.modelName = QStringLiteral("ПИМ-%1").arg(type);
-    t.module = m.module;
-    t.systems = systems;
-    t.printUnit = QString::fromLatin1(printUnit);
-    t.printFormat = printFormat;
-    t.printVars = printVars;
+    t.modelName = QStringLiteral("ПИМ-%1").arg(row.type);
+    t.module = row.module;
+    t.systems = row.systems;
+    t.printUnit = QString::fromLatin1(row.printUnit);
+    t.printFormat = row.printFormat;
+    t.printVars = row.printVars;
+    t.printVarList = row.printVarList;
+    t.printNewestLast = row.printNewestLast;
     t.stateLength = m.stateLength;
     t.paramLength = m.paramLength;
     t.arhLength = m.arhLength;
@@ -121,14 +373,25 @@ TypeInfo entry(int type, const ModuleFacts &m, int systems, const char *printUni
     t.hourlyMax = m.hourlyMax;
     t.hourlyEntries = m.hourlyEntries;
     t.wholeHourlyDays = m.wholeHourlyDays;
-    t.changeLog = m.changeLog;
-    t.carrierGroup = carrierGroup;
-    t.resetHasStatus = m.resetHasStatus;
+    t.changeLog = m.changeLogRecords.has_value();
+    t.changeLogRecords = m.changeLogRecords;
+    t.errorTables = m.errorTables;
+    t.carrierGroup = row.carrierGroup;
+    t.carrierReply = row.carrierReply;
+    t.writeForm = m.writeForm;
+    t.resetHasStatus = m.writeForm != WriteForm::Silent;
+    t.calibration = m.calibration;
+    if (!t.calibration.kinds.isEmpty()) {
+        t.calibration.channels = row.systems == 2 ? 4 : 2;
+        for (int kind = 0; kind < 3; ++kind)
+            t.calibration.captions[size_t(kind)] =
+                calibrationCaptions(t.calibration.channels, kind, t.calibration.currentCaptions);
+    }
     t.reader = readerInfo(m);
     t.imitation = imitationOf(m);
-    t.stateTabs = stateTabs(systems);
-    if (m.module != ModuleId::U128)
-        t.arhTabs = arhTabs(systems);
+    t.stateTabs = stateTabs(row.systems);
+    if (mr.makeArh)
+        t.arhTabs = arhTabs(row.systems);
     return t;
 }
 
@@ -137,31 +400,180 @@ TypeInfo entry(int type, const ModuleFacts &m, int systems, const char *printUni
 // one state tab and four archive tabs.
 QList<TypeInfo> buildTypeList()
 {
-    return {
-        entry(128, k128, 0, "", 0, 0),
-        entry(225, k25, 1, "U25", 25, 23, 0),
-        entry(227, k27, 1, "U27", 27, 21),
-        entry(228, k28, 2, "U28", 28, 24, 4),
-        entry(229, k29, 2, "U29", 29, 41, 4),
-        entry(230, k29, 1, "U30", 30, 24, 4),
-        entry(234, k34, 2, "U34", 34, 41, 8),
-        entry(235, k34, 1, "U35", 30, 24, 8),
-        entry(236, k34, 2, "U34", 34, 41),
-        entry(237, k34, 1, "U35", 30, 24),
-        entry(238, k38, 2, "U38", 34, 41),
-        entry(239, k38, 1, "U39", 30, 24),
+    const TypeRow rows[] = {
+        {
+            .type = 128,
+            .module = ModuleId::U128,
+            .systems = 0,
+        },
+        {
+            .type = 225,
+            .module = ModuleId::U25,
+            .systems = 1,
+            .printUnit = "U25",
+            .printFormat = 25,
+            .printVars = 23,
+            .printVarList = VarList::U25,
+            .carrierGroup = 0,
+            .carrierReply = {.dailyWord = false, .period = false},
+        },
+        {
+            .type = 227,
+            .module = ModuleId::U27,
+            .systems = 1,
+            .printUnit = "U27",
+            .printFormat = 27,
+            .printVars = 21,
+            .printVarList = VarList::U27,
+        },
+        {
+            .type = 228,
+            .module = ModuleId::U28,
+            .systems = 2,
+            .printUnit = "U28",
+            .printFormat = 28,
+            .printVars = 24,
+            .printVarList = VarList::Short,
+            .carrierGroup = 4,
+        },
+        {
+            .type = 229,
+            .module = ModuleId::U29,
+            .systems = 2,
+            .printUnit = "U29",
+            .printFormat = 29,
+            .printVars = 41,
+            .printVarList = VarList::Full,
+            .printNewestLast = true,
+            .carrierGroup = 4,
+        },
+        {
+            .type = 230,
+            .module = ModuleId::U29,
+            .systems = 1,
+            .printUnit = "U30",
+            .printFormat = 30,
+            .printVars = 24,
+            .printVarList = VarList::Short,
+            .carrierGroup = 4,
+        },
+        {
+            .type = 234,
+            .module = ModuleId::U34,
+            .systems = 2,
+            .printUnit = "U34",
+            .printFormat = 34,
+            .printVars = 41,
+            .printVarList = VarList::Full,
+            .printNewestLast = true,
+            .carrierGroup = 8,
+            .carrierReply = {.dailyWord = true, .period = true},
+        },
+        {
+            .type = 235,
+            .module = ModuleId::U34,
+            .systems = 1,
+            .printUnit = "U35",
+            .printFormat = 30,
+            .printVars = 24,
+            .printVarList = VarList::Short,
+            .carrierGroup = 8,
+            .carrierReply = {.dailyWord = true, .period = true},
+        },
+        {
+            .type = 236,
+            .module = ModuleId::U34,
+            .systems = 2,
+            .printUnit = "U34",
+            .printFormat = 34,
+            .printVars = 41,
+            .printVarList = VarList::Full,
+            .printNewestLast = true,
+        },
+        {
+            .type = 237,
+            .module = ModuleId::U34,
+            .systems = 1,
+            .printUnit = "U35",
+            .printFormat = 30,
+            .printVars = 24,
+            .printVarList = VarList::Short,
+        },
+        {
+            .type = 238,
+            .module = ModuleId::U38,
+            .systems = 2,
+            .printUnit = "U38",
+            .printFormat = 34,
+            .printVars = 41,
+            .printVarList = VarList::Full,
+            .printNewestLast = true,
+        },
+        {
+            .type = 239,
+            .module = ModuleId::U38,
+            .systems = 1,
+            .printUnit = "U39",
+            .printFormat = 30,
+            .printVars = 24,
+            .printVarList = VarList::Short,
+        },
     };
+    QList<TypeInfo> list;
+    for (const TypeRow &row : rows)
+        list << entry(row);
+    return list;
 }
 
 } // namespace
 
+const ModuleRow &moduleRow(ModuleId id)
+{
+    for (const ModuleRow &r : moduleRows())
+        if (r.id == id)
+            return r;
+    return moduleRows().front();
+}
+
 const ModuleFacts &moduleFacts(ModuleId id)
 {
-    static constexpr const ModuleFacts *kAll[] = {&k128, &k25, &k27, &k28, &k29, &k34, &k38};
-    for (const ModuleFacts *m : kAll)
-        if (m->module == id)
-            return *m;
-    return k128;
+    return moduleRow(id).facts;
+}
+
+QString moduleName(ModuleId id)
+{
+    return QString::fromLatin1(moduleRow(id).name);
+}
+
+std::unique_ptr<StateCodec> makeStateCodec(ModuleId id)
+{
+    return moduleRow(id).makeState(id);
+}
+
+std::unique_ptr<ParamCodec> makeParamCodec(ModuleId id)
+{
+    return moduleRow(id).makeParam(id);
+}
+
+std::unique_ptr<ArhCodec> makeArhCodec(ModuleId id)
+{
+    const ModuleRow &r = moduleRow(id);
+    return r.makeArh ? r.makeArh(id) : nullptr;
+}
+
+std::array<QString, 4> calibrationCaptions(int channels, int kind, bool currentCaptions)
+{
+    const bool two = channels == 4;
+    if (kind == 2 && currentCaptions) {
+        if (two)
+            return {QStringLiteral("ток Ма 1 датчик 1-й системы"), QStringLiteral("ток Ма 2 датчик 1-й системы"),
+                    QStringLiteral("ток Ма 1 датчик 2-й системы"), QStringLiteral("ток Ма 2 датчик 2-й системы")};
+        return {QStringLiteral("ток Ма 1 датчик"), QStringLiteral("ток Ма 2 датчик"), QString(), QString()};
+    }
+    if (two)
+        return {QStringLiteral("t°C  подачи 1-й системы"), QStringLiteral("t°C обратки 1-й системы"),
+                QStringLiteral("t°C  подачи 2-й системы"), QStringLiteral("t°C обратки 2-й системы")};
+    return {QStringLiteral("t°C  подачи"), QStringLiteral("t°C обратки"), QString(), QString()};
 }
 
 QList<StateTab> stateTabs(int systems)

@@ -1,15 +1,23 @@
 #pragma once
-// The type registry: which module serves which type code and the per-type
-// constants the callers rely on (heating systems, tab sets, frame lengths,
-// record sizes, print folders, archive depth). One explicit list, no
-// static registration; a type code without module gives a null answer and
-// the caller shows its own text.
+// The type registry: which module serves which type code and everything
+// the callers need to know about a type (heating systems, tab sets, frame
+// lengths, record sizes, print folders and lists, archive depth, how
+// maintenance and calibration are answered, the carrier replay's form).
+// Two explicit tables in Registry.cpp, no static registration: the module
+// table (one ModuleRow per module: facts and codec makers) and the type
+// list (one row per type code), joined into TypeInfo. Adding a type is
+// adding a row; a type code without module gives a null answer and the
+// caller shows its own text.
 
 #include "devices/DeviceModule.h"
 #include "protocol/Imitation.h"
 
 #include <QList>
 #include <QString>
+
+#include <array>
+#include <memory>
+#include <optional>
 
 namespace pim {
 
@@ -55,6 +63,51 @@ struct ArhReaderInfo {
     int replyLength = 0;
 };
 
+// The built-in print variable lists: the two-system types' full and short
+// ones, those of U25 and U27, and the window's list before any type is known.
+enum class VarList { Full, Short, U25, U27, Initial };
+
+// How a module's printed archive numbers its variables.
+enum class PrintFamily { TwoSystem, U25, U27 };
+
+// How a device answers the maintenance requests (number, clock,
+// initialising, resetting the operating time, clearing the archives,
+// writing the configuration).
+enum class WriteForm {
+    Status,  // a status byte after the header: 0 done, 1 jumper, other password
+    Silent,  // the bare header; a refusal is silence
+    Counter, // the pulse counter: the number through code 2 and named in the reply's
+             // header, the configuration answered with its state
+};
+
+// What calibration a type offers and how its replies read. The kinds,
+// points, request and reply form are the module's; channels and captions
+// the type's, from its heating systems.
+struct CalibrationInfo {
+    enum class Reply {
+        None,         // no calibration
+        Values,       // the measured temperatures right after the header, no status byte
+        StatusValues, // a status byte, then the measured temperatures, shown even when done
+        StatusNorm,   // a status byte, then four measured values, "норма" when done
+    };
+    QList<int> kinds = {};   // Calibration::Kind values offered; empty: none
+    int points = 0;          // set points a temperature request carries and its reply gives back
+    bool wake = true;        // the line is woken before a temperature request
+    Reply reply = Reply::None;
+    // What a run of the form Values says when no sound reply came: the
+    // device refuses by keeping silent.
+    QString silentRefusal = {};
+    bool currentCaptions = true; // the pressure kind captions its set points as currents
+    int channels = 0;        // sensor channels: 2..1+channels (4 with two heating systems, else 2)
+    std::array<std::array<QString, 4>, 3> captions = {}; // the four set points' captions by kind
+};
+
+// How the replay of a carrier file answers the current-numbers request.
+struct CarrierReplyInfo {
+    bool dailyWord = false; // the daily number is a word, not a byte
+    bool period = true;     // the measurement period follows
+};
+
 struct TypeInfo {
     int type = 0;
     QString modelName;          // display name, unique, usable as a folder name
@@ -63,6 +116,8 @@ struct TypeInfo {
     QString printUnit;          // "U30"; empty for 128
     int printFormat = 0;        // "ФОРМАТЫ_30"; 0 for 128
     int printVars = 0;          // length of the print variable list
+    VarList printVarList = VarList::Short; // the list a print starts from
+    bool printNewestLast = false; // the printed archive lists the newest record last
     int stateLength = 0;        // byte 0 of the replies to commands 1, 5, 3
     int paramLength = 0;        // 0: configuration read with command 1 (128)
     int arhLength = 0;          // 0: no archive
@@ -73,13 +128,20 @@ struct TypeInfo {
     int hourlyEntries = 0;
     int wholeHourlyDays = 0;    // "весь архив" of an hourly kind, in days back (daily: dailyMax)
     bool changeLog = false;     // the change log can be read
+    // The module whose configuration codec reads a change-log record (set
+    // when changeLog is).
+    std::optional<ModuleId> changeLogRecords;
+    bool errorTables = false;   // the state's error codes have texts
     // The first of the four columns of the archive description table that
     // describe this type's records on a portable data carrier; -1: the
     // type leaves no carrier files.
     int carrierGroup = -1;
+    CarrierReplyInfo carrierReply;
+    WriteForm writeForm = WriteForm::Status;
     // Resetting the operating time and initialising are answered with a
     // status byte, so the reply always differs from the request (not 225).
     bool resetHasStatus = true;
+    CalibrationInfo calibration;
     ArhReaderInfo reader;
     ImitationProfile imitation;
     QList<StateTab> stateTabs;
@@ -101,26 +163,54 @@ struct TypeInfo {
 
 // What the types of one module share: reply lengths of the state,
 // configuration, archive and current-numbers commands, record and ring
-// sizes, the reader, what the imitation answers. The registry's rows take
-// them from here, and so do the module's codecs and archive layouts: one
-// table, no second copy.
+// sizes, the reader, how maintenance and calibration are answered, what the
+// imitation answers. The registry's rows take them from here, and so do the
+// module's codecs and archive layouts: one table, no second copy.
 struct ModuleFacts {
-    ModuleId module;
-    int stateLength, paramLength, arhLength, arhNoLength, arhRecordSize;
-    int dailyMax, dailyEntries, hourlyMax, hourlyEntries;
-    int wholeHourlyDays;
-    bool changeLog;
-    bool resetHasStatus;
-    ArhReaderInfo::Kind reader;
+    int stateLength = 0;
+    int paramLength = 0;
+    int arhLength = 0;
+    int arhNoLength = 0;
+    int arhRecordSize = 0;
+    int dailyMax = 0;
+    int dailyEntries = 0;
+    int hourlyMax = 0;
+    int hourlyEntries = 0;
+    int wholeHourlyDays = 0;
+    ArhReaderInfo::Kind reader = ArhReaderInfo::Kind::None;
+    WriteForm writeForm = WriteForm::Status;
+    bool errorTables = true;
+    // The module whose configuration codec reads a change-log record; none:
+    // the module keeps no change log.
+    std::optional<ModuleId> changeLogRecords = std::nullopt;
+    PrintFamily printFamily = PrintFamily::TwoSystem;
+    CalibrationInfo calibration = {}; // all but channels and captions
     struct Imitation {
-        bool stateGenerator;  // the two-system state generator
-        int stateSums;        // sums it writes from offset 80
-        bool sizedReplies;    // random archive and configuration replies of the module's lengths
-        ImitationProfile::Calibration calibration;
-        bool stateOnWrite;    // the configuration write is answered with a state reply
+        bool stateGenerator = false; // the two-system state generator
+        int stateSums = 0;           // sums it writes from offset 80
+        bool sizedReplies = true;    // random archive and configuration replies of the module's lengths
+        ImitationProfile::Calibration calibration = ImitationProfile::Calibration::Echo;
+        bool stateOnWrite = false;   // the configuration write is answered with a state reply
     } imitation;
 };
+
+// One row of the module table: what the module is called, its facts and
+// the makers of its three codecs.
+struct ModuleRow {
+    ModuleId id;
+    const char *name;
+    ModuleFacts facts;
+    std::unique_ptr<StateCodec> (*makeState)(ModuleId);
+    std::unique_ptr<ParamCodec> (*makeParam)(ModuleId);
+    std::unique_ptr<ArhCodec> (*makeArh)(ModuleId); // null: the module keeps no archive
+};
+const ModuleRow &moduleRow(ModuleId id);
 const ModuleFacts &moduleFacts(ModuleId id);
+
+// The captions of the four calibration set points for `channels` sensor
+// channels (4: two heating systems) and a kind; `currentCaptions` false
+// captions the pressure kind as a temperature one.
+std::array<QString, 4> calibrationCaptions(int channels, int kind, bool currentCaptions = true);
 
 // The registration list of the program, ascending by type code.
 const QList<TypeInfo> &typeList();

@@ -39,20 +39,6 @@ QString StateCodec::moduleCheck(const Tab &reply, int length, const QString &eru
     return moduleReplyCheck(reply, length, Q_State, erundec, id, true);
 }
 
-std::unique_ptr<StateCodec> makeStateCodec(ModuleId id)
-{
-    switch (id) {
-    case ModuleId::U128: return std::make_unique<StateCodec128>();
-    case ModuleId::U25: return std::make_unique<StateCodec25>();
-    case ModuleId::U27: return std::make_unique<StateCodec27>();
-    case ModuleId::U28:
-    case ModuleId::U29:
-    case ModuleId::U34:
-    case ModuleId::U38: return std::make_unique<StateCodec2>(id);
-    }
-    return nullptr;
-}
-
 const QStringList &systemErrorTexts2()
 {
     static const QStringList t{

@@ -27,9 +27,8 @@ const ArhTab *tabOf(const TypeInfo *info, int tabIndex)
 bool ArchiveReport::reverseOrder(const TypeInfo &type)
 {
     // The two-system print units of the newer generations list the newest
-    // record last on paper.
-    return type.printUnit == QLatin1String("U29") || type.printUnit == QLatin1String("U34")
-        || type.printUnit == QLatin1String("U38");
+    // record last on paper (the row's printNewestLast).
+    return type.printNewestLast;
 }
 
 QString ArchiveReport::previewTitle(int type, int tabIndex)

@@ -1,6 +1,8 @@
 #include "reports/FillVars.h"
 #include "reports/PrintForms.h"
 
+#include "devices/Registry.h"
+
 #include "base/Dates.h"
 #include "base/Format.h"
 
@@ -75,11 +77,16 @@ std::vector<VarDef> singleSystemVars(bool u27)
     return v;
 }
 
-const std::vector<VarDef> &varsOf(ModuleId module)
+const std::vector<VarDef> &varsOf(PrintFamily family)
 {
     static const std::vector<VarDef> u25 = singleSystemVars(false);
     static const std::vector<VarDef> u27 = singleSystemVars(true);
-    return module == ModuleId::U25 ? u25 : module == ModuleId::U27 ? u27 : twoSystemVars();
+    switch (family) {
+    case PrintFamily::U25: return u25;
+    case PrintFamily::U27: return u27;
+    case PrintFamily::TwoSystem: break;
+    }
+    return twoSystemVars();
 }
 
 std::optional<qint64> rounded(double v)
@@ -159,7 +166,7 @@ QString VarFiller::fill(const QString &line, const ArhRec &record, int half) con
 
 QString VarFiller::value(int nn, const QString &format, const ArhRec &r, int half) const
 {
-    const std::vector<VarDef> &defs = varsOf(m_codec.module());
+    const std::vector<VarDef> &defs = varsOf(moduleFacts(m_codec.module()).printFamily);
     if (nn >= int(defs.size()))
         return {};
     const VarDef &d = defs[size_t(nn)];

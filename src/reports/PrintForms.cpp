@@ -323,11 +323,7 @@ QStringList defaultVarList(VarList list)
 
 VarList varListOf(const TypeInfo &type)
 {
-    if (type.module == ModuleId::U25)
-        return VarList::U25;
-    if (type.module == ModuleId::U27)
-        return VarList::U27;
-    return type.printVars == 41 ? VarList::Full : VarList::Short;
+    return type.printVarList;
 }
 
 QString varFormat(const QString &entry)

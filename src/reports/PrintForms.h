@@ -4,14 +4,14 @@
 // heads every stored section, and the files of a print-format number in
 // ДАННЫЕ/ПЕЧАТЬ (ФОРМАТЫ_nn, ВЕРХ/ОСНОВА/НИЗ with _СУТ_nn or _ЧАС_nn).
 
+#include "devices/Registry.h" // TypeInfo, VarList
+
 #include <QByteArray>
 #include <QMap>
 #include <QString>
 #include <QStringList>
 
 namespace pim {
-
-struct TypeInfo;
 
 struct ReportFont {
     QString name = QStringLiteral("MS Sans Serif");
@@ -27,11 +27,10 @@ struct ReportSection {
     ReportFont font;
 };
 
-// The four built-in variable lists and the window's list before any type
-// is known.
-enum class VarList { Full, Short, U25, U27, Initial };
+// The four built-in variable lists (VarList, in the type registry) and the
+// window's list before any type is known.
 QStringList defaultVarList(VarList list);
-// The list a type starts from (by its module and list length).
+// The list a type starts from (its row's printVarList).
 VarList varListOf(const TypeInfo &type);
 
 // The format of a variable entry: the text between the first "." and the

@@ -28,20 +28,10 @@ namespace {
 const QString kSingle = QStringLiteral("ОДИНОЧНЫМИ");
 const QString kInTurn = QStringLiteral("ОЧЕРЕДЯМИ");
 
-// The captions of the four set points for a type and kind.
-std::array<QString, 4> captions(int type, int kind)
+// The captions of the four set points for a type and kind (its row's).
+std::array<QString, 4> captions(const TypeInfo &type, int kind)
 {
-    const bool two = Calibration::twoSystems(type);
-    if (kind == Calibration::Pressure && type != 228) {
-        if (two)
-            return {QStringLiteral("ток Ма 1 датчик 1-й системы"), QStringLiteral("ток Ма 2 датчик 1-й системы"),
-                    QStringLiteral("ток Ма 1 датчик 2-й системы"), QStringLiteral("ток Ма 2 датчик 2-й системы")};
-        return {QStringLiteral("ток Ма 1 датчик"), QStringLiteral("ток Ма 2 датчик"), QString(), QString()};
-    }
-    if (two)
-        return {QStringLiteral("t°C  подачи 1-й системы"), QStringLiteral("t°C обратки 1-й системы"),
-                QStringLiteral("t°C  подачи 2-й системы"), QStringLiteral("t°C обратки 2-й системы")};
-    return {QStringLiteral("t°C  подачи"), QStringLiteral("t°C обратки"), QString(), QString()};
+    return type.calibration.captions[size_t(qBound(0, kind, 2))];
 }
 
 } // namespace
@@ -78,7 +68,7 @@ CalibrationPage::CalibrationPage(Events &events, CommandMap &commands, WorkflowU
     top->addLayout(g);
     const char *labels[4] = {"L1Td1", "L1Od2", "L2Td1", "L2Od2"};
     const char *spins[4] = {"SE1Td1", "SE1Od2", "SE2Td1", "SE2Od2"};
-    const std::array<QString, 4> first = captions(229, 0);
+    const std::array<QString, 4> first = calibrationCaptions(4, Calibration::Lower);
     for (int i = 0; i < 4; ++i) {
         m_labels[size_t(i)] = kit::label(labels[i], "", "", panel);
         m_labels[size_t(i)]->setText(first[size_t(i)]);
@@ -226,11 +216,12 @@ void CalibrationPage::kindChosen()
 {
     const int type = m_session.type();
     const int kind = m_rgk->itemIndex();
-    if (!typeInfo(type)) {
+    const TypeInfo *info = typeInfo(type);
+    if (!info) {
         m_ui.message(QStringLiteral("НЕСОВПАДЕНИЕ ТИПА УСТРОЙСТВА"));
         return;
     }
-    const std::array<QString, 4> text = captions(type, kind);
+    const std::array<QString, 4> text = captions(*info, kind);
     const std::array<double, 4> points = Calibration::defaults(kind);
     for (int i = 0; i < 4; ++i) {
         const bool shown = !text[size_t(i)].isEmpty();

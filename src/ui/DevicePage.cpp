@@ -475,11 +475,6 @@ void DevicePage::stateDisplay()
     const int offset = m_pacst->isHidden() ? 0 : m_pacst->height();
     // Every module captions its values in blue.
     const QColor labelColour(Qt::blue);
-    int channels = 4;
-    if (module->id() == ModuleId::U128) {
-        if (auto *c128 = dynamic_cast<const StateCodec128 *>(&codec))
-            channels = c128->rec().modification;
-    }
     int fieldNo = 0;
     int right = 10, bottom = 10;
     for (int i = 0; i < view.items.size(); ++i) {
@@ -511,8 +506,9 @@ void DevicePage::stateDisplay()
         const int w = f->fontMetrics().horizontalAdvance(f->text()) + 15;
         f->setGeometry(item.left, item.top + offset, w, f->sizeHint().height());
         l->move(item.left - 5 - l->width(), item.top + offset + (f->height() - l->height()) / 2);
-        // Type 128 shows only the channels its modification has.
-        const bool shown = module->id() != ModuleId::U128 || i == 0 || (i - 1) % 4 < channels;
+        // The codec says which values its record has (the pulse counter
+        // only the channels of its modification).
+        const bool shown = codec.valueShown(i);
         l->setVisible(shown);
         f->setVisible(shown);
         if (shown) {

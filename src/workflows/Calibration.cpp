@@ -23,11 +23,6 @@ const QString kJumper = QStringLiteral("не замкнута перемычка
 // A temperature run waits this long for the device to measure.
 constexpr int kTemperatureWaitMs = 10000;
 
-bool olderPair(int type)
-{
-    return type == 225 || type == 227;
-}
-
 QString kindName(int kind)
 {
     return kind == Calibration::Lower ? QStringLiteral("МЕНЬШЕЙ") : QStringLiteral("БОЛЬШЕЙ");
@@ -72,17 +67,13 @@ bool valueAt(const Tab &reply, int offset, double &v)
 QList<int> Calibration::kinds(int type)
 {
     const TypeInfo *t = typeInfo(type);
-    if (!t || t->module == ModuleId::U128)
-        return {};
-    if (olderPair(type))
-        return {Lower, Higher};
-    return {Lower, Higher, Pressure};
+    return t ? t->calibration.kinds : QList<int>{};
 }
 
 bool Calibration::twoSystems(int type)
 {
     const TypeInfo *t = typeInfo(type);
-    return t && t->module != ModuleId::U128 && t->systems == 2;
+    return t && t->calibration.channels == 4;
 }
 
 std::array<double, 4> Calibration::defaults(int kind)
@@ -124,11 +115,14 @@ Calibration::Result Calibration::run(int kind, const std::array<double, 4> &poin
     const int type = m_session.type();
     if (m_session.number() < 0 || kind < Lower || kind > Pressure)
         return r;
-    if (!typeInfo(type)) {
+    const TypeInfo *info = typeInfo(type);
+    if (!info) {
         r.text = QStringLiteral("НЕСОВПАДЕНИЕ ТИПА УСТРОЙСТВА");
         m_ui.statusFail(r.text);
         return r;
     }
+    const CalibrationInfo &cal = info->calibration;
+    using Reply = CalibrationInfo::Reply;
     if (!kinds(type).contains(kind))
         return r;
     if (kind == Pressure && !all && (channel < 2 || channel > 5)) {
@@ -160,19 +154,20 @@ Calibration::Result Calibration::run(int kind, const std::array<double, 4> &poin
         m_road.setReplyTimeout(kTemperatureWaitMs);
         m_ui.statusBusy(QStringLiteral("При ") + kindName(kind) + QStringLiteral(" t°C ")
                         + QStringLiteral(" Идет калибровка. Ждите..."));
-        Tab data(olderPair(type) ? 9 : 17);
+        Tab data(1 + 4 * cal.points);
         data.set(0, kind);
-        for (int i = 0; i < (olderPair(type) ? 2 : 4); ++i)
+        for (int i = 0; i < cal.points; ++i)
             PutF(data, 1 + 4 * i, points[size_t(i)]);
         Tab io = SQ(id, Q_Cal, data);
-        r.memo << (type == 225 ? QStringLiteral("запрос ") + kindName(kind) : QStringLiteral("запрос"));
-        const bool answered = send(io, !olderPair(type));
+        // Without a status byte the memo names the kind of each request and reply.
+        r.memo << (cal.reply == Reply::Values ? QStringLiteral("запрос ") + kindName(kind) : QStringLiteral("запрос"));
+        const bool answered = send(io, cal.wake);
         const QString done = QStringLiteral("калибровка по ") + kindName(kind) + QStringLiteral(" температуре успешно завершена");
-        if (type == 225) {
+        if (cal.reply == Reply::Values) {
             double s = 0, t = 0;
             // No status byte: a refusal is silence.
             if (!answered || !soundReply(io, id, 6) || !valueAt(io, 5, s) || !valueAt(io, 9, t)) {
-                say(false, QStringLiteral("Нет связи или не замкнута перемычка"));
+                say(false, cal.silentRefusal);
             } else if (std::fabs(s - points[0]) < 1 && std::fabs(t - points[1]) < 1) {
                 r.shown[0] = r.shown[1] = QStringLiteral("норма");
                 r.memo << QStringLiteral("ответ ") + kindName(kind);
@@ -187,13 +182,14 @@ Calibration::Result Calibration::run(int kind, const std::array<double, 4> &poin
             say(false, kNoLink);
         } else {
             const int status = io.at(5);
-            const int channels = type == 227 ? 2 : 4;
+            const int channels = cal.points;
+            const bool norm = cal.reply == Reply::StatusNorm;
             std::array<double, 4> got{};
             std::array<bool, 4> has{};
             for (int i = 0; i < channels; ++i) {
                 has[size_t(i)] = valueAt(io, 6 + 4 * i, got[size_t(i)]);
                 if (has[size_t(i)])
-                    r.shown[size_t(i)] = status == 0 && type != 227 ? QStringLiteral("норма") : real(got[size_t(i)]);
+                    r.shown[size_t(i)] = status == 0 && norm ? QStringLiteral("норма") : real(got[size_t(i)]);
             }
             // The channel a refusal names, and its measurement where the
             // reply holds it.
@@ -203,17 +199,17 @@ Calibration::Result Calibration::run(int kind, const std::array<double, 4> &poin
             } else if (status == 1) {
                 r.shown = {};
                 say(false, kJumper);
-            } else if (type == 227 && (status == 2 || status == 3)) {
+            } else if (!norm && (status == 2 || status == 3)) {
                 say(false, (status == 2 ? QStringLiteral("t°C подачи=") : QStringLiteral("t°C обратки="))
                                 + measured(status) + QStringLiteral(" - отличается больше, чем на 1°C"));
-            } else if (type != 227 && status >= 2 && status <= 5 && twoSystems(type)) {
+            } else if (norm && status >= 2 && status <= 5 && cal.channels == 4) {
                 say(false, (status % 2 == 0 ? QStringLiteral("t°C подачи ") : QStringLiteral("t°C обратки "))
                                 + QString::number(status / 2) + QStringLiteral("-й системы=") + measured(status)
                                 + QStringLiteral(" - отличается больше, чем на 1 °C"));
-            } else if (type != 227 && (status == 2 || status == 3)) {
+            } else if (norm && (status == 2 || status == 3)) {
                 say(false, (status == 2 ? QStringLiteral("t°C подачи=") : QStringLiteral("t°C обратки="))
                                 + measured(status) + QStringLiteral(" - отличается больше, чем на 1 °C"));
-            } else if (type != 227 && (status == 4 || status == 5)) {
+            } else if (norm && (status == 4 || status == 5)) {
                 say(false, QStringLiteral("Код %1 не оопознан").arg(status));
             }
             // Any other status leaves the waiting text: the device said
@@ -223,7 +219,7 @@ Calibration::Result Calibration::run(int kind, const std::array<double, 4> &poin
         // The pressure inputs answer at once: the operator's wait serves.
         QList<int> channels;
         if (all) {
-            for (int c = 2; c <= (twoSystems(type) ? 5 : 3); ++c)
+            for (int c = 2; c < 2 + cal.channels; ++c)
                 channels << c;
         } else {
             channels << channel;

@@ -21,10 +21,11 @@ class Calibration {
 public:
     enum Kind { Lower = 0, Higher = 1, Pressure = 2 };
 
-    // The kinds a type offers: 225 and 227 the two temperatures, the
-    // two-system family all three, the pulse counter none.
+    // The kinds a type offers (its row's calibration column): 225 and 227
+    // the two temperatures, the two-system modules all three, the pulse
+    // counter none. How a request and its reply read is the same column's.
     static QList<int> kinds(int type);
-    // Types with two heating systems on the page (228, 229, 234, 236, 238).
+    // Types with four sensor channels on the page (two heating systems).
     static bool twoSystems(int type);
     // The set points a kind starts with: supply and return (kind 2: mA).
     static std::array<double, 4> defaults(int kind);

@@ -119,13 +119,14 @@ Tab ChangeLog::configFrame(const Tab &record)
     return f;
 }
 
-QList<QStringList> ChangeLog::recordRows(const Tab &record, int block, int recordNo, const ValueFormat &format)
+QList<QStringList> ChangeLog::recordRows(const Tab &record, int block, int recordNo, const ValueFormat &format,
+                                         ModuleId recordModule)
 {
     const Tab frame = configFrame(record);
     // A codec of its own: nothing of the session's configuration changes.
     // The frame is made to pass the decoder's checks; what it would say
     // about the record's values is of no interest here.
-    std::unique_ptr<ParamCodec> codec = makeParamCodec(ModuleId::U29);
+    std::unique_ptr<ParamCodec> codec = makeParamCodec(recordModule);
     codec->setValueFormat(&format);
     codec->DecParam(frame, Identity{frame.at(1), int(GetW(frame, 2))});
 
@@ -174,6 +175,7 @@ ChangeLog::Result ChangeLog::read(const std::function<void(const QList<QStringLi
     }
     m_ui.statusBusy(QStringLiteral("Чтение журнала учета изменений. Ждите..."));
     const Identity id = m_session.identity();
+    const ModuleId recordModule = *typeInfo(id.type)->changeLogRecords;
     for (int b = 0; b < kBlocks; ++b) {
         for (int n = 0; n < kRecords; ++n) {
             QString fault;
@@ -212,7 +214,7 @@ ChangeLog::Result ChangeLog::read(const std::function<void(const QList<QStringLi
             if (m_ui.memoVisible())
                 m_ui.memoAppend(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
             if (fault.isEmpty() && !erased) {
-                const QList<QStringList> rows = recordRows(io, b, n, m_session.valueFormat());
+                const QList<QStringList> rows = recordRows(io, b, n, m_session.valueFormat(), recordModule);
                 r.rows += rows;
                 if (onRows)
                     onRows(rows);

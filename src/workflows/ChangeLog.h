@@ -4,10 +4,12 @@
 // change, shown as a 16-column table with one row per heating system.
 //
 // A record is rebuilt into a configuration reply of the 229 layout and
-// decoded by a scratch configuration codec of its own: the configuration
+// decoded by a scratch configuration codec of the module the type's row
+// names for its change-log records (its own instance): the configuration
 // the session read or edited (which a later write would send) is never
 // touched by reading the log.
 
+#include "devices/DeviceModule.h"
 #include "protocol/Frame.h"
 #include "protocol/Tab.h"
 
@@ -59,9 +61,12 @@ public:
     // length 46 and code 5, record bytes 9..45 as bytes 5..41, three zero
     // bytes and a fresh checksum. `record` must be a whole record.
     static Tab configFrame(const Tab &record);
-    // The two rows (system 1, system 2) of a whole record; the report day
-    // and the two flags are not part of a record, so their cells stay empty.
-    static QList<QStringList> recordRows(const Tab &record, int block, int recordNo, const ValueFormat &format);
+    // The two rows (system 1, system 2) of a whole record, decoded by the
+    // configuration codec of `recordModule` (the type row's
+    // changeLogRecords); the report day and the two flags are not part of
+    // a record, so their cells stay empty.
+    static QList<QStringList> recordRows(const Tab &record, int block, int recordNo, const ValueFormat &format,
+                                         ModuleId recordModule);
     // The terminal lines of a reply: "ЖУИ блок=%d запись=%d", then one
     // "%.2d.%.2d=%S" line per byte.
     static QStringList listing(const Tab &reply, int block, int record);

@@ -71,7 +71,7 @@ int ConfigReading::holdsWritten(DeviceRoad &road, WorkflowUi &ui, DeviceSession 
     if (!info || !module || request.size() < 7)
         return -1;
     const int code = info->configCommand();
-    const int length = id.type == 128 ? info->stateLength : info->paramLength;
+    const int length = replyLength(id.type, code);
     for (int n = 1; n <= attempts; ++n) {
         ui.statusBusy(QStringLiteral("Проверка записанной конфигурации. Ждите... попытка № ") + QString::number(n));
         Tab reply = SQ(id, code);
@@ -81,7 +81,7 @@ int ConfigReading::holdsWritten(DeviceRoad &road, WorkflowUi &ui, DeviceSession 
             continue; // damaged again: asked again
         // The pulse counter echoes its configuration in its state; the
         // others read back exactly the data bytes the write carried.
-        if (id.type == 128)
+        if (info->writeForm == WriteForm::Counter)
             return module->param().writeAccepted(reply) ? 0 : 1;
         if (reply.size() != request.size())
             return 1;

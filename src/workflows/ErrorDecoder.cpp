@@ -1,6 +1,7 @@
 #include "workflows/ErrorDecoder.h"
 
 #include "devices/DeviceSession.h"
+#include "devices/Registry.h"
 #include "devices/StateCodec.h"
 #include "protocol/Fields.h"
 
@@ -9,11 +10,12 @@ namespace pim {
 namespace {
 const QString kMismatch = QStringLiteral("НЕСОВПАДЕНИЕ ТИПА УСТРОЙСТВА");
 
-// The module's tables; the pulse counter has none.
+// The module's tables, where its row says it has them (the pulse counter
+// has none).
 const StateCodec *codecWithTables(DeviceSession &session)
 {
     const DeviceModule *m = session.module();
-    if (!m || m->id() == ModuleId::U128)
+    if (!m || !m->facts().errorTables)
         return nullptr;
     return &m->state();
 }

@@ -17,7 +17,7 @@ namespace pim {
 
 namespace {
 const QString kNoLink = QStringLiteral("НЕТ СВЯЗИ");
-const QString kNoLink225 = QStringLiteral("не замкнута перемычка или нет связи");
+const QString kNoLinkSilent = QStringLiteral("не замкнута перемычка или нет связи");
 } // namespace
 
 struct Maintenance::Job {
@@ -66,13 +66,33 @@ Tab Maintenance::timeData(const QDateTime &t)
 
 namespace {
 
-// The whole frame is checked before its status byte is read: a short,
-// stale or damaged reply is no answer. Types that answer with a status
-// byte send 7 bytes, the others (225) the bare 6.
-bool answersWithStatus(int type)
+// How a type answers these requests (its row's write form); an unknown
+// type is read as one answering with a status byte.
+WriteForm writeForm(int type)
 {
     const TypeInfo *t = typeInfo(type);
-    return !t || t->resetHasStatus;
+    return t ? t->writeForm : WriteForm::Status;
+}
+
+// A device that refuses by keeping silent: no sound reply may mean the
+// jumper as well as the line.
+bool silent(int type)
+{
+    return writeForm(type) == WriteForm::Silent;
+}
+
+// The pulse counter's own requests and replies.
+bool counter(int type)
+{
+    return writeForm(type) == WriteForm::Counter;
+}
+
+// The whole frame is checked before its status byte is read: a short,
+// stale or damaged reply is no answer. Types that answer with a status
+// byte send 7 bytes, the silent ones the bare 6.
+bool answersWithStatus(int type)
+{
+    return !silent(type);
 }
 
 int statusOf(const Tab &reply, int code, const Identity &id, bool hasStatus)
@@ -82,11 +102,12 @@ int statusOf(const Tab &reply, int code, const Identity &id, bool hasStatus)
     return hasStatus ? reply.at(5) : 0;
 }
 
-// An imitated reply: a 225 has no status byte, so any reply is done; the
-// others say what their byte 5 holds, whatever the imitation put there.
+// An imitated reply: a silent type has no status byte, so any reply is
+// done; the others say what their byte 5 holds, whatever the imitation put
+// there.
 int imitatedStatus(const Tab &reply, const Identity &id)
 {
-    if (id.type == 225)
+    if (silent(id.type))
         return 0;
     return reply.size() > 5 ? reply.at(5) : -1;
 }
@@ -156,7 +177,7 @@ Maintenance::Result Maintenance::run(const Job &job)
         return r;
     }
     if (status < 0) {
-        r.text = m_session.type() == 225 ? kNoLink225 : kNoLink;
+        r.text = silent(m_session.type()) ? kNoLinkSilent : kNoLink;
         m_ui.statusFail(r.text);
         return r;
     }
@@ -195,8 +216,7 @@ Maintenance::Result Maintenance::setTime(const std::function<QDateTime()> &now, 
 Maintenance::Result Maintenance::setNumber(int number)
 {
     const int type = m_session.type();
-    const bool is128 = type == 128;
-    if (m_session.number() >= 0 && !is128 && !(typeInfo(type) && typeInfo(type)->hasArchive())) {
+    if (m_session.number() >= 0 && !counter(type) && !(typeInfo(type) && typeInfo(type)->hasArchive())) {
         m_ui.message(QStringLiteral("ASetNOExecute: НЕСОВПАДЕНИЕ ТИПА УСТРОЙСТВА"));
         return {};
     }
@@ -205,7 +225,7 @@ Maintenance::Result Maintenance::setNumber(int number)
     s.progress = QStringLiteral("изменение номера. Ждите...");
     s.request = [&](const Identity &id) -> Tab {
         const TypeInfo *t = typeInfo(id.type);
-        if (id.type == 128)
+        if (counter(id.type))
             return SQ128(id, 2, number);
         if (!t || !t->hasArchive()) {
             m_ui.message(QStringLiteral("ASetNOExecute: НЕСОВПАДЕНИЕ ТИПА УСТРОЙСТВА"));
@@ -219,7 +239,7 @@ Maintenance::Result Maintenance::setNumber(int number)
     };
     s.status = [&](const Tab &reply, const Identity &id) {
         const Identity renamed{id.type, number};
-        if (id.type == 128) {
+        if (counter(id.type)) {
             // The pulse counter says in its header which number it has now.
             if (statusOf(reply, 2, renamed, false) == 0)
                 return 0;
@@ -233,7 +253,7 @@ Maintenance::Result Maintenance::setNumber(int number)
     s.imitated = [&](const Tab &reply, const Identity &id) {
         // The imitated pulse counter names the new number in its header
         // about every second time, the old one otherwise.
-        if (id.type == 128)
+        if (counter(id.type))
             return GetW(reply, 2) == number ? 0 : 1;
         return imitatedStatus(reply, id);
     };
@@ -245,7 +265,7 @@ Maintenance::Result Maintenance::setNumber(int number)
         if (answersAs(m_road, renamed))
             return 0;
         if (number != id.number && answersAs(m_road, id)) {
-            text = id.type == 225 ? QStringLiteral("не замкнута перемычка")
+            text = silent(id.type) ? QStringLiteral("не замкнута перемычка")
                                   : QStringLiteral("номер не изменен: устройство отвечает под номером ")
                                         + QString::number(id.number);
             return 1;
@@ -352,28 +372,28 @@ Maintenance::Result Maintenance::writeConfig()
     s.verify = [&](const Identity &id, QString &text) {
         const int verdict = ConfigReading::holdsWritten(m_road, m_ui, m_session, sent);
         if (verdict == 1)
-            text = id.type == 225 ? QStringLiteral("не замкнута перемычка")
+            text = silent(id.type) ? QStringLiteral("не замкнута перемычка")
                                   : QStringLiteral("конфигурация не записана: ответ не получен, устройство хранит "
                                                    "другую");
         else if (verdict < 0)
-            text = (id.type == 225 ? kNoLink225 : kNoLink)
+            text = (silent(id.type) ? kNoLinkSilent : kNoLink)
                 + QStringLiteral(": неизвестно, записана ли конфигурация");
         return verdict;
     };
     s.status = [&](const Tab &reply, const Identity &id) {
-        if (id.type == 128) {
+        if (counter(id.type)) {
             // The pulse counter answers with its state: taken only when it
             // echoes the values written.
             if (!TestAnswer(reply, reply.size(), Q_SetParam128, id).isEmpty())
                 return -1;
-            return m_session.moduleFor(128)->param().writeAccepted(reply) ? 0 : 1;
+            return m_session.moduleFor(id.type)->param().writeAccepted(reply) ? 0 : 1;
         }
         return statusOf(reply, Q_SetParam, id, answersWithStatus(id.type));
     };
     s.imitated = [&](const Tab &reply, const Identity &id) {
         // The imitated pulse counter answers with the state it generated.
-        if (id.type == 128)
-            return m_session.moduleFor(128)->param().writeAccepted(reply) ? 0 : 1;
+        if (counter(id.type))
+            return m_session.moduleFor(id.type)->param().writeAccepted(reply) ? 0 : 1;
         return imitatedStatus(reply, id);
     };
     s.success = [] { return QStringLiteral("успешно обновлена конфигурация"); };

@@ -40,6 +40,18 @@ TEST(PrintForms, DefaultListsHaveTheirLengthsAndWords)
     EXPECT_EQ(varFormat(QStringLiteral("no point~x")), QString());
 }
 
+// A printing type's row names the list it starts from and that list's
+// length: the two columns must agree, or a print would number its values
+// against the wrong list.
+TEST(PrintForms, TypeRowsNameAListOfTheirLength)
+{
+    for (const TypeInfo &t : typeList()) {
+        if (t.printFormat > 0) {
+            EXPECT_EQ(defaultVarList(varListOf(t)).size(), t.printVars) << t.type;
+        }
+    }
+}
+
 // 235 shares the files of number 30 and starts from the short list. A
 // stored list of another length, shorter or longer, is followed by the
 // whole default list; one of the default's length is taken as it is; and
