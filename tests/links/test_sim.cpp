@@ -45,7 +45,8 @@ TEST(Sim, SerialIdentityAndState)
     pimtest::app();
     PimSim sim;
     ASSERT_TRUE(sim.start({QStringLiteral("--type"), QStringLiteral("229"), QStringLiteral("--number"), QStringLiteral("4660")})) << qPrintable(sim.error());
-    ExchangeEngine engine;
+    EventLoopWaiter loop;
+    ExchangeEngine engine(loop);
     engine.port().setPortName(sim.ptyPath());
     engine.port().setInputTimeout(300);
     int type = -1, number = -1;
@@ -70,7 +71,8 @@ TEST(Sim, NoisyLineTwoHundredStateReads)
                      QStringLiteral("--fault"), QStringLiteral("split=0.2"),
                      QStringLiteral("--split-gap"), QStringLiteral("20")};
     ASSERT_TRUE(sim.start(args)) << qPrintable(sim.error());
-    ExchangeEngine engine;
+    EventLoopWaiter loop;
+    ExchangeEngine engine(loop);
     engine.port().setPortName(sim.ptyPath());
     engine.port().setInputTimeout(100);
     int type = -1, number = -1;
@@ -93,7 +95,8 @@ TEST(Sim, UdpIdentityAndState)
     ASSERT_TRUE(sim.start({QStringLiteral("--type"), QStringLiteral("228"), QStringLiteral("--number"), QStringLiteral("321"),
                            QStringLiteral("--udp"), QStringLiteral("0")})) << qPrintable(sim.error());
     ASSERT_GT(sim.udpPort(), 0) << qPrintable(sim.firstLine());
-    ExchangeEngine engine;
+    EventLoopWaiter loop;
+    ExchangeEngine engine(loop);
     engine.setNetworkActive(true);
     engine.setNetworkAddress(QStringLiteral("127.0.0.1"), sim.udpPort());
     int type = -1, number = -1;
@@ -114,7 +117,8 @@ TEST(Sim, SilentReplyIsRetried)
     PimSim sim;
     ASSERT_TRUE(sim.start({QStringLiteral("--type"), QStringLiteral("229"), QStringLiteral("--number"), QStringLiteral("5"),
                            QStringLiteral("--fault"), QStringLiteral("silence@1,2")})) << qPrintable(sim.error());
-    ExchangeEngine engine;
+    EventLoopWaiter loop;
+    ExchangeEngine engine(loop);
     engine.port().setPortName(sim.ptyPath());
     engine.port().setInputTimeout(100);
     engine.memo().setVisible(true);
@@ -140,7 +144,8 @@ TEST(Sim, UdpReadIsTheSameWithStrayDatagrams)
                                       QStringLiteral("--udp"), QStringLiteral("0")}))
         << qPrintable(sim.error());
     const Identity id{238, 4242};
-    ExchangeEngine engine;
+    EventLoopWaiter loop;
+    ExchangeEngine engine(loop);
     engine.setNetworkActive(true);
     engine.setNetworkAddress(QStringLiteral("127.0.0.1"), sim.udpPort());
     auto record = [&](int slot) {

@@ -202,9 +202,8 @@ bool CtlRunner::setupCarrierLink(QString &why)
 {
     if (!checkHandIdentity(why))
         return false;
-    m_engine = std::make_unique<ExchangeEngine>();
+    m_engine = std::make_unique<ExchangeEngine>(m_waiter);
     m_engine->setStatus(&m_ui);
-    m_engine->setWaiter(&m_waiter);
     // A replayed read counts its record requests as a read from a device does.
     m_road = std::make_unique<CountingRoad>(*m_engine, std::function<void()>(), m_ui);
     CarrierReplay::install(*m_engine, *m_carrier);

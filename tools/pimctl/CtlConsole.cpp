@@ -180,7 +180,6 @@ int CtlRunner::tableSend(const QByteArray &frame, QByteArray &reply)
     m_ui.statusBusy(QStringLiteral("ПОСЛАЛ... Ждем ответа"));
     if (!m_udpHost.isEmpty()) {
         UdpChannel &udp = m_engine->udp();
-        udp.setWaiter(&m_waiter);
         udp.setHost(m_udpHost);
         udp.setPort(quint16(m_udpPort));
         udp.discardPending();

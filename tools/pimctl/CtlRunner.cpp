@@ -651,15 +651,14 @@ bool CtlRunner::setupLink(QString &why)
     }
     if (!checkHandIdentity(why))
         return false;
-    m_engine = std::make_unique<ExchangeEngine>();
+    m_engine = std::make_unique<ExchangeEngine>(m_waiter);
     m_engine->setStatus(&m_ui);
-    m_engine->setWaiter(&m_waiter);
     m_road = std::make_unique<CountingRoad>(*m_engine, [this] { identify(); }, m_ui);
-    registerImitationGenerators();
     TCommPortDriver &port = m_engine->port();
     port.setInputTimeout(quint32(m_timeout));
     if (m_imitation >= 0) {
-        m_engine->setImitator(&imitator());
+        registerImitationGenerators(m_imitator);
+        m_engine->setImitator(&m_imitator);
         m_engine->setImitation(true);
     } else if (!m_udpHost.isEmpty()) {
         m_engine->setNetworkActive(true);

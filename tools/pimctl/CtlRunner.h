@@ -8,6 +8,7 @@
 #include "CtlSignals.h"
 
 #include "links/Waiter.h"
+#include "protocol/Imitation.h"
 
 #include "devices/DeviceSession.h"
 #include "workflows/ArchiveRange.h"
@@ -220,7 +221,9 @@ private:
     pim::DeviceSession m_session;
     CtlUi m_ui;
     CtlSignals m_signals;
+    // The run's own waiter and imitator, handed to its engine.
     pim::EventLoopWaiter m_waiter;
+    pim::Imitator m_imitator;
     std::unique_ptr<pim::ExchangeEngine> m_engine;
     std::unique_ptr<pim::LinkRoad> m_road;
     pim::ArchiveReading *m_reader = nullptr;
