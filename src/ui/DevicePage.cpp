@@ -666,7 +666,7 @@ void DevicePage::AReadChangExecute(bool on)
 void DevicePage::showMessage(const QString &text)
 {
     m_lastMessage = text;
-    m_prompts.message(window(), QString(), text);
+    m_prompts.message(window(), QString(), text, OperatorPrompts::Notice::Information);
 }
 
 void DevicePage::AErrDecExecute(int tag)

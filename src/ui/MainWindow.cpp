@@ -606,7 +606,7 @@ void MainWindow::setLabelText(StatusLabel label, const QString &text)
 void MainWindow::message(const QString &text)
 {
     m_lastMessage = text;
-    m_prompts.message(this, QString(), text);
+    m_prompts.message(this, QString(), text, OperatorPrompts::Notice::Information);
 }
 
 void MainWindow::progressShow(int maximum)

@@ -124,7 +124,7 @@ MiraWindow::~MiraWindow() = default;
 
 void MiraWindow::message(const QString &text)
 {
-    m_prompts.message(this, windowTitle(), text);
+    m_prompts.message(this, windowTitle(), text, OperatorPrompts::Notice::Information);
 }
 
 void MiraWindow::showFolder(const QString &folder)
