@@ -206,7 +206,8 @@ bool run(const char *link, bool udp, int baud, int n, Result &out, int *requests
         std::fprintf(stderr, "bench_links: pimsim did not start (%s)\n", qPrintable(simBinary()));
         return false;
     }
-    auto engine = std::make_unique<ExchangeEngine>();
+    EventLoopWaiter waiter;
+    auto engine = std::make_unique<ExchangeEngine>(waiter);
     engine->port().setInputTimeout(2000);
     if (udp) {
         const int colon = int(sim.first.lastIndexOf(QLatin1Char(':')));

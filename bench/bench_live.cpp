@@ -51,6 +51,16 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// No dialog pops up during a measurement: messages are dropped, questions
+// answered "no", file dialogs cancelled.
+class Silent : public OperatorPrompts {
+public:
+    void message(QWidget *, const QString &, const QString &, Notice) override {}
+    bool confirm(QWidget *, const QString &, const QString &, Question) override { return false; }
+    QString openFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -61,7 +71,6 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     QDir::setCurrent(dir.path()); // the readers' trace files
     setProgramFolder(dir.path());  // the settings file, not beside the bench
-    MainWindow::setMessagesShown(false);
 
     pimtest::PimSim sim;
     if (!sim.start(238, 4242)) {
@@ -69,6 +78,7 @@ int main(int argc, char **argv)
         return 1;
     }
     MainWindow w;
+    w.replacePrompts(std::make_unique<Silent>());
     w.AcreateExecute();
     w.devicePage()->linkPages()->portPage()->choosePort(sim.port());
     w.commands().action(QStringLiteral("AreadNoTu"))->trigger();

@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static char arg0[] = "fuzz";
     static char *argv[] = {arg0, nullptr};
     static QCoreApplication app(argc, argv);
-    static ExchangeEngine engine;
+    static EventLoopWaiter waiter;
+    static ExchangeEngine engine(waiter);
     static AsyncReceiver rx(engine, nullptr);
     static ModemDialer dialer(engine, rx, nullptr);
 

@@ -2,8 +2,7 @@
 // after itself) and the message loop. SIGTERM and SIGINT end the loop the
 // ordinary way, so the settings are written as at a closed window.
 
-#include "base/FormatSettings.h"
-#include "devices/Registry.h"
+#include "base/ProcessConfig.h"
 #include "ui/MainWindow.h"
 #include "ui/Rehearsal.h"
 #include "ui/SignalQuit.h"
@@ -23,8 +22,9 @@ int main(int argc, char *argv[])
     cli.addOption(demo);
     cli.process(app);
 
+    // The process's configuration (ProcessConfig.h) is fixed before the
+    // window exists; the window owns all else (its waiter, imitator, dialogs).
     pim::setFormatSettings(pim::FormatSettings::fromSystem());
-    pim::registerImitationGenerators();
     pim::ui::quitOnTermination(app);
 
     pim::ui::MainWindow window;

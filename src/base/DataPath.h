@@ -6,7 +6,8 @@
 // lone copy of an executable keep it in the user's data folder
 // ($XDG_DATA_HOME/pim, ~/.local/share/pim), whoever runs them: not even
 // root writes beside the installed programs. This is the only place that
-// decides.
+// decides. The folders here are part of the process's configuration
+// (ProcessConfig.h).
 
 #include <QString>
 #include <QStringList>

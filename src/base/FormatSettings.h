@@ -1,7 +1,8 @@
 #pragma once
 // The regional conventions that numbers and dates follow in every message,
 // list, dump and report: taken from the system once at start, replaceable
-// (tests and the command line pin them).
+// (tests and the command line pin them). Part of the process's
+// configuration (ProcessConfig.h).
 
 #include <QChar>
 #include <QString>

@@ -677,11 +677,6 @@ int replyLength(int type, int code)
     }
 }
 
-void registerImitationGenerators()
-{
-    registerImitationGenerators(imitator());
-}
-
 void registerImitationGenerators(Imitator &imitator)
 {
     imitator.setProfiles([](int type) {

@@ -238,9 +238,7 @@ QList<StateTab> stateTabs(int systems);
 QList<ArhTab> arhTabs(int systems);
 
 // Hooks the type profiles and the imitated state replies of U128, U25 and
-// U27 into an imitator (the program's one by default). Called once at
-// start (and by tests).
+// U27 into an imitator: by its owner, when the imitator is made.
 void registerImitationGenerators(Imitator &im);
-void registerImitationGenerators();
 
 } // namespace pim

@@ -51,8 +51,8 @@ QString portBusyText(const QString &portName)
     return portName + QStringLiteral(" занят (отсутсвует)");
 }
 
-TCommPortDriver::TCommPortDriver(QObject *parent)
-    : QObject(parent), m_serial(new QSerialPort(this)), m_pollTimer(new QTimer(this))
+TCommPortDriver::TCommPortDriver(Waiter &waiter, QObject *parent)
+    : QObject(parent), m_waiter(waiter), m_serial(new QSerialPort(this)), m_pollTimer(new QTimer(this))
 {
     m_portName = comPortName(2);
     connect(m_serial, &QSerialPort::readyRead, this, &TCommPortDriver::wakeWaiter);

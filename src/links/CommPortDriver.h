@@ -54,12 +54,12 @@ public:
     using ReceiveHandler = std::function<void(const QByteArray &data)>;
     using LostHandler = std::function<void()>;
 
-    explicit TCommPortDriver(QObject *parent = nullptr);
+    // Every wait (write room, read time-out) goes through `waiter`, which
+    // must outlive the driver.
+    explicit TCommPortDriver(Waiter &waiter, QObject *parent = nullptr);
     ~TCommPortDriver() override;
 
-    // Every wait (write room, read time-out) goes through this waiter.
-    void setWaiter(Waiter *w) { m_waiter = w; }
-    Waiter &waiter() const { return m_waiter ? *m_waiter : defaultWaiter(); }
+    Waiter &waiter() const { return m_waiter; }
 
     // ---- published properties
     TPortNumber Port() const { return m_portNumber; }
@@ -158,9 +158,9 @@ private:
     // Bytes the system holds for the port that the port object has not taken.
     int systemQueued() const;
 
+    Waiter &m_waiter;
     QSerialPort *m_serial = nullptr;
     QTimer *m_pollTimer = nullptr;
-    Waiter *m_waiter = nullptr;
     ReceiveHandler m_onReceiveData;
     LostHandler m_onLost;
     QString m_lastError;

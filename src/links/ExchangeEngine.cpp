@@ -14,8 +14,8 @@ QString linkBusyText()
     return QStringLiteral("ИДЕТ ОБМЕН С ПРИБОРОМ, ПОДОЖДИТЕ");
 }
 
-ExchangeEngine::ExchangeEngine(QObject *parent)
-    : QObject(parent), m_port(new TCommPortDriver(this)), m_udp(new UdpChannel(this))
+ExchangeEngine::ExchangeEngine(Waiter &waiter, QObject *parent)
+    : QObject(parent), m_waiter(waiter), m_port(new TCommPortDriver(waiter, this)), m_udp(new UdpChannel(waiter, this))
 {
     // The program's port: the page of port settings sets the name later.
     m_port->setPort(pnCustom);
@@ -26,13 +26,6 @@ ExchangeEngine::ExchangeEngine(QObject *parent)
 }
 
 ExchangeEngine::~ExchangeEngine() = default;
-
-void ExchangeEngine::setWaiter(Waiter *w)
-{
-    m_waiter = w;
-    m_port->setWaiter(w);
-    m_udp->setWaiter(w);
-}
 
 void ExchangeEngine::portLost()
 {
@@ -149,8 +142,11 @@ bool ExchangeEngine::route(const Tab &request, Tab &reply)
         return true;
     }
     if (m_imitation) {
-        Imitator &im = m_imitator ? *m_imitator : imitator();
-        const Imitator::Result res = im.ImitReply(request, addressee(request));
+        if (!m_imitator) {
+            m_lastError = QStringLiteral("нет имитатора");
+            return false;
+        }
+        const Imitator::Result res = m_imitator->ImitReply(request, addressee(request));
         if (res.pauseMs > 0)
             Pause(res.pauseMs);
         reply = res.reply;

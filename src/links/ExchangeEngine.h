@@ -43,7 +43,10 @@ public:
     // character times at any rate the program offers.
     static constexpr int kStaleQuietMs = 50;
 
-    explicit ExchangeEngine(QObject *parent = nullptr);
+    // Every wait of the link (pauses, reply time-outs, the port's and the
+    // UDP channel's waits) goes through `waiter`, which must outlive the
+    // engine: the owner of the engine owns it.
+    explicit ExchangeEngine(Waiter &waiter, QObject *parent = nullptr);
     ~ExchangeEngine() override;
 
     TCommPortDriver &port() { return *m_port; }
@@ -51,19 +54,20 @@ public:
     TerminalMemo &memo() { return m_memo; }
     const TerminalMemo &memo() const { return m_memo; }
 
-    void setWaiter(Waiter *w);
     // Where the link reports what the operator must know at once: a serial
     // port that went away while open, a converter name that does not
     // resolve. Without one the caller's own texts alone are shown.
     void setStatus(StatusSink *s) { m_status = s; }
-    Waiter &waiter() const { return m_waiter ? *m_waiter : defaultWaiter(); }
+    Waiter &waiter() const { return m_waiter; }
 
     // ---- the route
     // ReplayMode: answered from the loaded carrier archive by the handler.
     bool ReplayMode() const { return m_replayMode; }
     void setReplayMode(bool on) { m_replayMode = on; }
     void setReplayHandler(std::function<bool(const Tab &request, Tab &reply)> h) { m_replay = std::move(h); }
-    // Imitation: the checked state of "имитация".
+    // Imitation: the checked state of "имитация". The replies come from the
+    // imitator of the engine's owner (one per session); without one the
+    // imitation has nothing to answer with and every exchange fails.
     bool imitation() const { return m_imitation; }
     void setImitation(bool on) { m_imitation = on; }
     void setImitator(Imitator *im) { m_imitator = im; }
@@ -129,10 +133,10 @@ private:
     void portLost();
     void reportUdpFailure();
 
+    Waiter &m_waiter;
     TCommPortDriver *m_port;
     UdpChannel *m_udp;
     TerminalMemo m_memo;
-    Waiter *m_waiter = nullptr;
     StatusSink *m_status = nullptr;
     Imitator *m_imitator = nullptr;
     std::function<bool(const Tab &, Tab &)> m_replay;

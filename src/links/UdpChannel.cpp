@@ -59,7 +59,7 @@ QHostAddress sourceAddressFor(const QHostAddress &to, quint16 port)
 
 } // namespace
 
-UdpChannel::UdpChannel(QObject *parent) : QObject(parent) {}
+UdpChannel::UdpChannel(Waiter &waiter, QObject *parent) : QObject(parent), m_waiter(waiter) {}
 
 UdpChannel::~UdpChannel() = default;
 

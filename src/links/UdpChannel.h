@@ -24,11 +24,12 @@ namespace pim {
 class UdpChannel : public QObject {
     Q_OBJECT
 public:
-    explicit UdpChannel(QObject *parent = nullptr);
+    // Every wait (name lookup, reply) goes through `waiter`, which must
+    // outlive the channel.
+    explicit UdpChannel(Waiter &waiter, QObject *parent = nullptr);
     ~UdpChannel() override;
 
-    void setWaiter(Waiter *w) { m_waiter = w; }
-    Waiter &waiter() const { return m_waiter ? *m_waiter : defaultWaiter(); }
+    Waiter &waiter() const { return m_waiter; }
 
     // Host name or dotted address, and port. A name is resolved when the
     // next request goes out.
@@ -69,7 +70,7 @@ private:
     bool isFromConverter(const QNetworkDatagram &d) const;
 
     QUdpSocket *m_socket = nullptr;
-    Waiter *m_waiter = nullptr;
+    Waiter &m_waiter;
     QString m_host;
     QString m_resolvedFor;
     QHostAddress m_address;

@@ -125,21 +125,4 @@ void FakeWaiter::advance(qint64 ms)
         onAdvance(m_now);
 }
 
-// ---------------------------------------------------------------- default
-
-namespace {
-Waiter *g_waiter = nullptr;
-}
-
-Waiter &defaultWaiter()
-{
-    static EventLoopWaiter loopWaiter;
-    return g_waiter ? *g_waiter : loopWaiter;
-}
-
-void setDefaultWaiter(Waiter *w)
-{
-    g_waiter = w;
-}
-
 } // namespace pim

@@ -7,6 +7,11 @@
 //
 // A wait ends early when wake() is called: the serial port and the UDP
 // channel wake the waiter when bytes arrive, so a read never sleeps and polls.
+//
+// There is no waiter of the process: whoever owns a link (the window, a
+// pimctl run, a test) owns its waiter and hands it to the engine, which
+// hands it on to its port and UDP channel. An interrupt (the operator's
+// stop, a termination signal) thus ends the waits of that link only.
 
 #include <QtGlobal>
 
@@ -109,9 +114,5 @@ private:
     qint64 m_now = 0;
     bool m_pendingWake = false;
 };
-
-// The waiter of the program (an EventLoopWaiter unless one is set).
-Waiter &defaultWaiter();
-void setDefaultWaiter(Waiter *w); // nullptr: back to the event-loop waiter
 
 } // namespace pim

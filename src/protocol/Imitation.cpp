@@ -259,10 +259,4 @@ Imitator::Result Imitator::ImitReply(const Tab &request, const Identity &id)
     return r;
 }
 
-Imitator &imitator()
-{
-    static Imitator instance;
-    return instance;
-}
-
 } // namespace pim

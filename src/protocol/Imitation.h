@@ -37,6 +37,8 @@ struct ImitationProfile {
     bool stateOnWrite = false;
 };
 
+// One per session (the window's, a pimctl run's), handed to its exchange
+// engine: its random values and generators are that session's alone.
 class Imitator {
 public:
     using Uniform = std::function<double()>; // uniform in [0, 1)
@@ -75,9 +77,5 @@ private:
     StateGenerator m_stateGenerator;
     Profiles m_profiles;
 };
-
-// The one imitator of the program (its state generators are registered at
-// start by the device registry).
-Imitator &imitator();
 
 } // namespace pim

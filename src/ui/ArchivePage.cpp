@@ -8,6 +8,7 @@
 #include "ui/ArchivePlotWidget.h"
 #include "ui/CommandMap.h"
 #include "ui/Events.h"
+#include "ui/OperatorPrompts.h"
 #include "ui/PageKit.h"
 #include "ui/RadioGroup.h"
 #include "workflows/ArchiveFiles.h"
@@ -21,7 +22,6 @@
 #include <QColor>
 #include <QDateEdit>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -43,12 +43,6 @@
 namespace pim::ui {
 
 namespace {
-ArchivePage::FileChooser &fileChooser()
-{
-    static ArchivePage::FileChooser chooser;
-    return chooser;
-}
-
 const QString kNoData = QStringLiteral("нет данных");
 
 // The grid's column widths follow its texts: the widest + 5 px, and a
@@ -62,14 +56,10 @@ void widen(QTableWidget *grid, int column, const QString &text)
 }
 } // namespace
 
-void ArchivePage::setFileChooser(FileChooser chooser)
-{
-    fileChooser() = std::move(chooser);
-}
-
 ArchivePage::ArchivePage(Events &events, CommandMap &commands, WorkflowUi &ui, DeviceSession &session,
-                         DeviceRoad &road, QWidget *parent)
+                         DeviceRoad &road, OperatorPrompts &prompts, QWidget *parent)
     : QWidget(parent), m_events(events), m_commands(commands), m_ui(ui), m_session(session), m_road(road),
+      m_prompts(prompts),
       m_view(ui, m_range, session)
 {
     setObjectName(QStringLiteral("TSa"));
@@ -612,11 +602,9 @@ void ArchivePage::gridDoubleClick(int row, int column)
 
 QString ArchivePage::choose(bool save, const QString &proposed, const QString &filter)
 {
-    if (fileChooser())
-        return fileChooser()(save, proposed, filter);
     if (save)
-        return QFileDialog::getSaveFileName(this, QString(), proposed, filter);
-    return QFileDialog::getOpenFileName(this, QString(), proposed, filter);
+        return m_prompts.saveFile(this, QString(), proposed, filter);
+    return m_prompts.openFile(this, QString(), proposed, filter);
 }
 
 bool ArchivePage::saveArchive()

@@ -39,13 +39,15 @@ namespace pim::ui {
 
 class CommandMap;
 class Events;
+class OperatorPrompts;
 class RadioGroup;
 
 class ArchivePage : public QWidget {
     Q_OBJECT
 public:
+    // The file dialogs are the window's `prompts`.
     ArchivePage(Events &events, CommandMap &commands, WorkflowUi &ui, DeviceSession &session, DeviceRoad &road,
-                QWidget *parent = nullptr);
+                OperatorPrompts &prompts, QWidget *parent = nullptr);
     ~ArchivePage() override;
 
     // Range choice (also run at start and when the setting is restored).
@@ -132,13 +134,6 @@ public:
     static std::optional<QString> errorCellText(const QTableWidget *grid, int row, int column,
                                                 DeviceSession &session);
 
-    // The file dialogs; tests answer them instead of an operator. `save`
-    // asks for a new name (with the overwrite question), else for an
-    // existing file. An empty answer is a cancel.
-    using FileChooser =
-        std::function<QString(bool save, const QString &proposed, const QString &filter)>;
-    static void setFileChooser(FileChooser chooser);
-
 signals:
     // The precision changed: the state display follows at once.
     void precisionChanged();
@@ -162,6 +157,8 @@ private:
     // An archive file read is in view ("чтение архива" on).
     bool showingFile() const;
     void setPrintable(bool on);
+    // `save` asks for a new name (with the overwrite question), else for an
+    // existing file. Empty: cancelled.
     QString choose(bool save, const QString &proposed, const QString &filter);
 
     Events &m_events;
@@ -169,6 +166,7 @@ private:
     WorkflowUi &m_ui;
     DeviceSession &m_session;
     DeviceRoad &m_road;
+    OperatorPrompts &m_prompts;
     std::function<QString()> m_linkText;
     ArchiveRange m_range;
     ArchiveView m_view;

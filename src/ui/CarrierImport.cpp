@@ -17,29 +17,14 @@
 #include "ui/MiraWindow.h"
 
 #include <QAction>
-#include <QFileDialog>
 #include <QTabWidget>
 
 namespace pim::ui {
-namespace {
-
-std::function<QString(const QString &folder, const QString &filter)> &openChooser()
-{
-    static std::function<QString(const QString &, const QString &)> c;
-    return c;
-}
-
-} // namespace
-
-void MainWindow::setCarrierFileChooser(std::function<QString(const QString &folder, const QString &filter)> chooser)
-{
-    openChooser() = std::move(chooser);
-}
 
 MiraWindow *MainWindow::miraWindow()
 {
     if (!m_mira)
-        m_mira = new MiraWindow(this);
+        m_mira = new MiraWindow(m_prompts, this);
     return m_mira;
 }
 
@@ -57,8 +42,7 @@ void MainWindow::AGetDataLoggerExecute()
         const QString filter =
             QStringLiteral("Архивы MIRA-1 (*.225 *.227 *.228 *.229 *.230 *.234 *.235);;Bсе файлы(*.*) (*)");
         const QString folder = mira::programFolder();
-        path = openChooser() ? openChooser()(folder, filter)
-                             : QFileDialog::getOpenFileName(this, QStringLiteral("МИРА-1"), folder, filter);
+        path = m_prompts.openFile(this, QStringLiteral("МИРА-1"), folder, filter);
         if (path.isEmpty()) {
             m_commands->action(QStringLiteral("AreadFileArh"))->setChecked(false);
             return;

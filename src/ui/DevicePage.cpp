@@ -6,6 +6,8 @@
 #include "devices/StateCodec.h"
 #include "protocol/Frame.h"
 #include "ui/CommandMap.h"
+#include "ui/ConfirmDialog.h"
+#include "ui/OperatorPrompts.h"
 #include "workflows/ErrorDecoder.h"
 #include "ui/LinkPages.h"
 #include "ui/PortPage.h"
@@ -30,7 +32,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -45,22 +46,13 @@
 namespace pim::ui {
 
 namespace {
-bool &messagesShown()
-{
-    static bool on = true;
-    return on;
-}
 const QString kNoTabs = QStringLiteral("настроить связь и щелкнуть по устройству");
 } // namespace
 
-void DevicePage::setMessagesShown(bool on)
-{
-    messagesShown() = on;
-}
-
 DevicePage::DevicePage(Events &events, CommandMap &commands, DeviceRoad &road, WorkflowUi &ui, DeviceSession &session, LinkPages *links,
-                       QWidget *parent)
-    : QWidget(parent), m_events(events), m_commands(commands), m_road(road), m_ui(ui), m_session(session), m_links(links)
+                       OperatorPrompts &prompts, QWidget *parent)
+    : QWidget(parent), m_events(events), m_commands(commands), m_road(road), m_ui(ui), m_session(session),
+      m_prompts(prompts), m_links(links)
 {
     setObjectName(QStringLiteral("TSW"));
     m_links->setParent(this);
@@ -602,7 +594,8 @@ void DevicePage::writeStateFile(const QList<QStringList> &rows)
 void DevicePage::deleteStateFile()
 {
     const QString name = m_efst->text().trimmed();
-    if (!m_ask || !m_ask(QStringLiteral("УНИЧТОЖИТЬ ФАЙЛ ") + name + QStringLiteral(" ???")))
+    if (!m_prompts.confirm(this, QString(), ConfirmDialog::prefix() + QStringLiteral("УНИЧТОЖИТЬ ФАЙЛ ") + name + QStringLiteral(" ???"),
+                           OperatorPrompts::Question::Device))
         return;
     const QString path = stateFilePath();
     if (QFileInfo::exists(path) && !QFile::remove(path)) {
@@ -669,8 +662,7 @@ void DevicePage::AReadChangExecute(bool on)
 void DevicePage::showMessage(const QString &text)
 {
     m_lastMessage = text;
-    if (messagesShown())
-        QMessageBox::information(window(), QString(), text);
+    m_prompts.message(window(), QString(), text, OperatorPrompts::Notice::Information);
 }
 
 void DevicePage::AErrDecExecute(int tag)

@@ -33,14 +33,16 @@ namespace pim::ui {
 class CommandMap;
 class Events;
 class LinkPages;
+class OperatorPrompts;
 class StatePoller;
 
 class DevicePage : public QWidget {
     Q_OBJECT
 public:
-    // The page takes `links` (the link pages) into its layout.
+    // The page takes `links` (the link pages) into its layout; its messages
+    // and questions go through the window's `prompts`.
     DevicePage(Events &events, CommandMap &commands, DeviceRoad &road, WorkflowUi &ui, DeviceSession &session, LinkPages *links,
-               QWidget *parent = nullptr);
+               OperatorPrompts &prompts, QWidget *parent = nullptr);
 
     LinkPages *linkPages() const { return m_links; }
     // "Enok" of the calibration page: filled and cleared with "ENo", and a
@@ -100,8 +102,6 @@ public:
     void pollReading();
     void pollRefused();
     StatePoller *poller() const { return m_poller; }
-    // The confirmation dialog's question (the prefix is added by it).
-    void setAsk(std::function<bool(const QString &)> ask) { m_ask = std::move(ask); }
     // "BitBtn3": the state file deleted after the question.
     void deleteStateFile();
     // Where "EFst" points.
@@ -111,10 +111,8 @@ public:
     QList<QLineEdit *> valueFields() const { return m_fields; }
     QMenu *menu() const { return m_pmr; }
 
-    // The text a message box would show last (the error decoder).
+    // The text a message box showed last (the error decoder).
     QString lastMessage() const { return m_lastMessage; }
-    // Message boxes are not shown when false (tests drive the page).
-    static void setMessagesShown(bool on);
 
 signals:
     // The state command shows its readings on this page.
@@ -146,6 +144,7 @@ private:
     DeviceRoad &m_road;
     WorkflowUi &m_ui;
     DeviceSession &m_session;
+    OperatorPrompts &m_prompts;
     LinkPages *m_links;
     QLineEdit *m_enok = nullptr;
     int m_imitType = 128;
@@ -172,7 +171,6 @@ private:
     QString m_lastMessage;
     QSpinBox *m_fireSec = nullptr;
     StatePoller *m_poller = nullptr;
-    std::function<bool(const QString &)> m_ask;
     QString m_gridFile; // the state file "sgsp" shows whole, if any
 };
 

@@ -46,7 +46,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QRandomGenerator>
 #include <QScrollArea>
@@ -64,12 +63,6 @@
 namespace pim::ui {
 
 namespace {
-bool &messagesShown()
-{
-    static bool on = true;
-    return on;
-}
-
 // The commands whose workflows are not part of this window yet: present
 // with their captions and hints, disabled.
 const char *const kLaterCommands[] = {
@@ -80,19 +73,14 @@ const char *const kLaterCommands[] = {
 };
 } // namespace
 
-void MainWindow::setMessagesShown(bool on)
-{
-    messagesShown() = on;
-    DevicePage::setMessagesShown(on);
-}
-
 MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent), m_events(std::make_unique<Events>()), m_statusLine(new StatusLine(this)),
-      m_engine(new ExchangeEngine(this))
+    : QMainWindow(parent), m_events(std::make_unique<Events>()), m_statusLine(new StatusLine(m_waiter, this)),
+      m_engine(new ExchangeEngine(m_waiter, this))
 {
     setObjectName(QStringLiteral("Fpim"));
     resize(969, 671);
-    m_engine->setImitator(&imitator());
+    registerImitationGenerators(m_imitator);
+    m_engine->setImitator(&m_imitator);
     // A port that goes away while open, a converter name that does not
     // resolve: the link says so on the status line.
     m_engine->setStatus(m_statusLine);
@@ -102,7 +90,6 @@ MainWindow::MainWindow(QWidget *parent)
     m_engine->port().setOutputTimeout(1000);
     m_identity = std::make_unique<IdentityCommand>(*m_engine, *m_statusLine, m_session);
     m_road = std::make_unique<LinkRoad>(*m_engine, [this] { AreadNoTuExecute(); });
-    m_statusLine->setWaiter(&m_engine->waiter());
     // A port that goes away while open is closed and said so on the line.
     m_engine->setStatus(m_statusLine);
 
@@ -124,6 +111,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     // The confirmation dialog comes after the main window.
     m_fmd = new ConfirmDialog(this);
+    m_dialogs.setDeviceQuestion(m_fmd);
 
     m_statusLine->startClock();
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
@@ -155,6 +143,10 @@ MainWindow::~MainWindow()
             widgets.append(child);
     for (const QPointer<QObject> &child : std::as_const(widgets))
         delete child.data();
+    // The engine's port and channel wait on the window's waiter, a member
+    // that goes before the base destructor would delete them.
+    delete m_engine;
+    m_engine = nullptr;
 }
 
 namespace {
@@ -177,9 +169,16 @@ void MainWindow::buildPages()
     m_pcw->setObjectName(QStringLiteral("PCW"));
     auto *links = new LinkPages(*m_events, *m_engine, *this, m_session);
     // "уничтожить" of the phone book asks the window's question.
-    links->modemPage()->setConfirm([this](const QString &question) { return m_fmd->askWhole(question); });
-    m_device = new DevicePage(*m_events, *m_commands, *m_road, *this, m_session, links);
-    m_archive = new ArchivePage(*m_events, *m_commands, *this, m_session, *m_road);
+    links->modemPage()->setConfirm([this](const QString &question) {
+        return m_prompts.confirm(this, QString(), question, OperatorPrompts::Question::Device);
+    });
+    // Another port while a modem call is up: the session ends only on "yes".
+    links->modemPage()->setAbortQuestion([this](const QString &question) {
+        return m_prompts.confirm(this, QString(), QString(question).replace(QLatin1Char('\r'), QLatin1Char('\n')),
+                                 OperatorPrompts::Question::YesNoCancel);
+    });
+    m_device = new DevicePage(*m_events, *m_commands, *m_road, *this, m_session, links, m_prompts);
+    m_archive = new ArchivePage(*m_events, *m_commands, *this, m_session, *m_road, m_prompts);
     m_config = new ConfigPage(*m_events, *m_commands, *this, m_session);
     m_calibration = new CalibrationPage(*m_events, *m_commands, *this, m_session, *m_road);
     // The service page's replies come on the link pages' asynchronous path.
@@ -338,7 +337,7 @@ void MainWindow::bindCommands()
     connect(m_commands->action(QStringLiteral("Aimit")), &QAction::triggered, this, [this](bool on) {
         // Each use starts the imitation's random values afresh.
         auto gen = std::make_shared<std::mt19937>(QRandomGenerator::global()->generate());
-        imitator().setUniform([gen] { return std::uniform_real_distribution<double>(0.0, 1.0)(*gen); });
+        m_imitator.setUniform([gen] { return std::uniform_real_distribution<double>(0.0, 1.0)(*gen); });
         m_engine->setImitation(on);
     });
     // The change log, state polling and the state file.
@@ -363,7 +362,6 @@ void MainWindow::bindCommands()
         m_device->pollReading();
         m_device->linkPages()->refreshMemo();
     });
-    m_device->setAsk([this](const QString &text) { return m_fmd->ask(text); });
     // The network page's check, from the command as from the page itself.
     QAction *ping = m_commands->action(QStringLiteral("Aping"));
     ping->setEnabled(true);
@@ -526,7 +524,7 @@ void MainWindow::maintenanceCommand(const QString &command, int page)
     Maintenance m(*m_road, *this, m_session, [this, page](const QString &question) {
         if (page >= 0)
             m_pcw->setCurrentIndex(page);
-        return m_fmd->askWhole(question);
+        return m_prompts.confirm(this, QString(), question, OperatorPrompts::Question::Device);
     });
     if (command == QLatin1String("ASetNO")) {
         const int number = m_calibration->newNumber()->value();
@@ -590,8 +588,7 @@ void MainWindow::AhelpExecute()
             return;
     }
     m_lastMessage = QStringLiteral("Файл справки отсутствует");
-    if (messagesShown())
-        QMessageBox::critical(this, QString(), m_lastMessage, QMessageBox::Ok);
+    m_prompts.message(this, QString(), m_lastMessage, OperatorPrompts::Notice::Critical);
 }
 
 // ---- WorkflowUi
@@ -609,8 +606,7 @@ void MainWindow::setLabelText(StatusLabel label, const QString &text)
 void MainWindow::message(const QString &text)
 {
     m_lastMessage = text;
-    if (messagesShown())
-        QMessageBox::information(this, QString(), text);
+    m_prompts.message(this, QString(), text, OperatorPrompts::Notice::Information);
 }
 
 void MainWindow::progressShow(int maximum)

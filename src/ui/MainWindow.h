@@ -6,6 +6,9 @@
 // bytes, attempts or messages.
 
 #include "links/StatusSink.h"
+#include "links/Waiter.h"
+#include "protocol/Imitation.h"
+#include "ui/OperatorPrompts.h"
 #include "workflows/WorkflowUi.h"
 
 #include "devices/DeviceSession.h"
@@ -82,9 +85,6 @@ public:
     // carrier window, read as from the device onto the page "АРХИВЫ".
     void AGetDataLoggerExecute();
     MiraWindow *miraWindow();
-    // The open dialog of the import when the carrier window chose no file;
-    // tests answer it (an empty answer is a cancel).
-    static void setCarrierFileChooser(std::function<QString(const QString &folder, const QString &filter)> chooser);
 
     ExchangeEngine &engine() { return *m_engine; }
     CommandMap &commands() { return *m_commands; }
@@ -98,8 +98,18 @@ public:
     CalibrationPage *calibrationPage() const { return m_calibration; }
     ConfirmDialog *confirmDialog() const { return m_fmd; }
 
-    // Message boxes are recorded instead of shown when false (tests).
-    static void setMessagesShown(bool on);
+    // The window's dialogs, as every page and the carrier window get them.
+    OperatorPrompts &prompts() { return m_prompts; }
+    // Puts other answers in place of the dialogs (the demo script, tests):
+    // the window keeps them until replaced again; nullptr gives the dialogs
+    // back. Returns the set replaced (none when it was the dialogs).
+    std::unique_ptr<OperatorPrompts> replacePrompts(std::unique_ptr<OperatorPrompts> p)
+    {
+        return m_prompts.replace(std::move(p));
+    }
+    OperatorPrompts *promptsReplacement() const { return m_prompts.replacement(); }
+    OperatorPrompts &dialogPrompts() { return m_dialogs; }
+    // The text of the last message box (shown or answered by a replacement).
     QString lastMessage() const { return m_lastMessage; }
 
     // ---- WorkflowUi: what the reading workflows report
@@ -125,8 +135,14 @@ private:
     void bindCommands();
     void reportRefused();
 
-    // Declared first: the pages and workflows below refer to it.
+    // Declared first: the pages and workflows below refer to them. The
+    // waiter and the imitator are this window's link's alone, so a stop or
+    // a quit here ends no wait of another window.
     DeviceSession m_session;
+    EventLoopWaiter m_waiter;
+    Imitator m_imitator;
+    DialogPrompts m_dialogs;
+    PromptsSwitch m_prompts{m_dialogs};
     std::unique_ptr<Events> m_events;
     StatusLine *m_statusLine;
     ExchangeEngine *m_engine;

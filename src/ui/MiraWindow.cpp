@@ -3,6 +3,7 @@
 #include "base/DataPath.h"
 #include "base/TextFile.h"
 #include "carrier/MiraFiles.h"
+#include "ui/OperatorPrompts.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -13,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTextCursor>
@@ -27,18 +27,6 @@
 namespace pim::ui {
 namespace {
 
-std::function<void(const QString &)> &messageHook()
-{
-    static std::function<void(const QString &)> h;
-    return h;
-}
-
-std::function<bool(const QString &)> &replaceHook()
-{
-    static std::function<bool(const QString &)> h;
-    return h;
-}
-
 QString withSeparator(const QString &folder)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
@@ -46,22 +34,13 @@ QString withSeparator(const QString &folder)
 
 } // namespace
 
-void MiraWindow::setMessageHook(std::function<void(const QString &)> hook)
-{
-    messageHook() = std::move(hook);
-}
-
-void MiraWindow::setReplaceHook(std::function<bool(const QString &)> hook)
-{
-    replaceHook() = std::move(hook);
-}
-
 QString MiraWindow::settingsPath()
 {
     return DataPath({QStringLiteral("ДАННЫЕ")}, QStringLiteral("окно МИРА-1"), QStringLiteral("mem"));
 }
 
-MiraWindow::MiraWindow(QWidget *parent) : QDialog(parent), m_table(ArchiveDescription::programTable())
+MiraWindow::MiraWindow(OperatorPrompts &prompts, QWidget *parent)
+    : QDialog(parent), m_prompts(prompts), m_table(ArchiveDescription::programTable())
 {
     setObjectName(QStringLiteral("FMIRA"));
     setWindowTitle(QStringLiteral("МИРА-1"));
@@ -145,10 +124,7 @@ MiraWindow::~MiraWindow() = default;
 
 void MiraWindow::message(const QString &text)
 {
-    if (messageHook())
-        messageHook()(text);
-    else
-        QMessageBox::information(this, windowTitle(), text);
+    m_prompts.message(this, windowTitle(), text, OperatorPrompts::Notice::Information);
 }
 
 void MiraWindow::showFolder(const QString &folder)
@@ -250,12 +226,10 @@ void MiraWindow::AMIRACopyExecute()
     }
     m_laind->setText(QStringLiteral("Пожалуйста, подождите"));
     auto replace = [this](const QString &destination) {
-        if (replaceHook())
-            return replaceHook()(destination);
-        return QMessageBox::question(this, QStringLiteral("ВОПРОС"),
-                                     QStringLiteral("Файл уже есть:\n") + QDir::toNativeSeparators(destination)
-                                         + QStringLiteral("\nЗаменить?"))
-            == QMessageBox::Yes;
+        return m_prompts.confirm(this, QStringLiteral("ВОПРОС"),
+                                 QStringLiteral("Файл уже есть:\n") + QDir::toNativeSeparators(destination)
+                                     + QStringLiteral("\nЗаменить?"),
+                                 OperatorPrompts::Question::YesNo);
     };
     QString error;
     const mira::CopyResult r = mira::copyFiles(pairs, replace, &error);

@@ -8,8 +8,6 @@
 
 #include <QDialog>
 
-#include <functional>
-
 class QAction;
 class QFileSystemModel;
 class QLabel;
@@ -21,10 +19,14 @@ class QTreeWidgetItem;
 
 namespace pim::ui {
 
+class OperatorPrompts;
+
 class MiraWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit MiraWindow(QWidget *parent = nullptr);
+    // Its messages and the question before a file is replaced go through
+    // `prompts` (the main window's).
+    explicit MiraWindow(OperatorPrompts &prompts, QWidget *parent = nullptr);
     ~MiraWindow() override;
 
     // The file chosen by "открыть файл" (empty when no item was selected).
@@ -46,11 +48,6 @@ public:
     // a name of its own beside the main window's settings.
     static QString settingsPath();
 
-    // Message boxes and the question before a file is replaced; tests
-    // answer them instead of an operator.
-    static void setMessageHook(std::function<void(const QString &)> hook);
-    static void setReplaceHook(std::function<bool(const QString &destination)> hook);
-
     static QString notFoundText() { return QStringLiteral("МИРА: файлов не найдено"); }
 
 protected:
@@ -61,6 +58,7 @@ private:
     void saveSettings();
     void loadSettings();
 
+    OperatorPrompts &m_prompts;
     ArchiveDescription m_table;
     QString m_folder;
     QString m_chosen;

@@ -14,7 +14,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QResizeEvent>
 #include <QToolBar>
 
@@ -279,12 +278,8 @@ bool ModemPage::allowPortChange()
 {
     if (m_dialer->connected()) {
         const QString question = QStringLiteral("Идет сеанс связи...\rПрервать его ?");
-        const bool yes = m_askAbort
-            ? m_askAbort(question)
-            : QMessageBox::question(window(), QString(), QString(question).replace(QLatin1Char('\r'), QLatin1Char('\n')),
-                                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
-                == QMessageBox::Yes;
-        if (!yes)
+        // Unasked, the call stays up.
+        if (!m_askAbort || !m_askAbort(question))
             return false;
     }
     m_dialer->setModemState(ModemDialer::Idle);

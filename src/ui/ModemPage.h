@@ -36,9 +36,10 @@ public:
     ~ModemPage() override;
 
     ModemDialer &dialer() { return *m_dialer; }
-    // The question before an entry is destroyed (the window's TFmd).
+    // The question before an entry is destroyed (the window's TFmd), and
+    // "Идет сеанс связи...\rПрервать его ?" (true ends the session): the
+    // window asks both through its prompts.
     void setConfirm(std::function<bool(const QString &question)> f) { m_confirm = std::move(f); }
-    // "Идет сеанс связи...\rПрервать его ?": true to end the session.
     void setAbortQuestion(std::function<bool(const QString &question)> f) { m_askAbort = std::move(f); }
     // The book's file (the program folder's by default).
     void setBookPath(const QString &path) { m_bookPath = path; }

@@ -5,6 +5,7 @@
 #include "ui/DevicePage.h"
 #include "ui/LinkPages.h"
 #include "ui/MainWindow.h"
+#include "ui/OperatorPrompts.h"
 #include "ui/PortPage.h"
 
 #include <QAction>
@@ -20,6 +21,29 @@
 #include <cstdio>
 
 namespace pim::ui {
+
+namespace {
+// The prompts the window had, but a save dialog answered with the
+// script's file name and an open dialog cancelled.
+class ScriptedSave : public OperatorPrompts {
+public:
+    ScriptedSave(OperatorPrompts &others, const QString &file) : m_others(others), m_file(file) {}
+    void message(QWidget *over, const QString &title, const QString &text, Notice notice) override
+    {
+        m_others.message(over, title, text, notice);
+    }
+    bool confirm(QWidget *over, const QString &title, const QString &question, Question kind) override
+    {
+        return m_others.confirm(over, title, question, kind);
+    }
+    QString openFile(QWidget *, const QString &, const QString &, const QString &) override { return QString(); }
+    QString saveFile(QWidget *, const QString &, const QString &, const QString &) override { return m_file; }
+
+private:
+    OperatorPrompts &m_others;
+    QString m_file;
+};
+} // namespace
 
 QString Rehearsal::help()
 {
@@ -90,11 +114,10 @@ bool Rehearsal::run(MainWindow &w, const QStringList &steps, QString *error)
         } else if (step.startsWith(QLatin1String("save="))) {
             // "запись архива" with the file dialog answered by the script.
             const QString file = step.mid(5);
-            ArchivePage::setFileChooser([file](bool save, const QString &, const QString &) {
-                return save ? file : QString();
-            });
+            std::unique_ptr<OperatorPrompts> before = w.replacePrompts(nullptr);
+            w.replacePrompts(std::make_unique<ScriptedSave>(before ? *before : w.dialogPrompts(), file));
             commands.action(QStringLiteral("Asavearh"))->trigger();
-            ArchivePage::setFileChooser({});
+            w.replacePrompts(std::move(before));
         } else if (step == QLatin1String("plot")) {
             if (auto *b = w.findChild<QPushButton *>(QStringLiteral("BPlot")); b && !b->isChecked())
                 b->click();

@@ -11,8 +11,8 @@
 
 namespace pim {
 
-StatusLine::StatusLine(QObject *parent)
-    : QObject(parent), m_flashTimer(new QTimer(this)), m_clockTimer(new QTimer(this))
+StatusLine::StatusLine(Waiter &waiter, QObject *parent)
+    : QObject(parent), m_waiter(waiter), m_flashTimer(new QTimer(this)), m_clockTimer(new QTimer(this))
 {
     m_labels[idx(StatusLabel::LuState)].text = QStringLiteral("не определено");
     m_labels[idx(StatusLabel::LNstate)].text = QStringLiteral("состояние сети");
@@ -67,7 +67,7 @@ void StatusLine::report(StatusLabel label, StatusKind kind, const QString &messa
         setLamp(LampState::Off, false);
         flash();
         // Let the text be painted before the work begins.
-        (m_waiter ? *m_waiter : defaultWaiter()).Pause(1);
+        m_waiter.Pause(1);
         return;
     case StatusKind::Ok:
         set(label, m_session ? withDevicePrefix(m_session->identity(), message) : message, kind);

@@ -32,11 +32,11 @@ public:
         StatusKind kind = StatusKind::None;
     };
 
-    explicit StatusLine(QObject *parent = nullptr);
+    // `waiter` runs StatusBusy's 1 ms pause: the one of the link whose
+    // work the line reports (it must outlive the line).
+    explicit StatusLine(Waiter &waiter, QObject *parent = nullptr);
     ~StatusLine() override;
 
-    // The waiter of StatusBusy's 1 ms pause (the program's when not set).
-    void setWaiter(Waiter *w) { m_waiter = w; }
     // The session whose identity prefixes the busy and ok texts (none: no prefix).
     void setSession(const DeviceSession *s) { m_session = s; }
 
@@ -92,7 +92,7 @@ private:
 
     std::array<Label, 5> m_labels;
     const DeviceSession *m_session = nullptr;
-    Waiter *m_waiter = nullptr;
+    Waiter &m_waiter;
     StatusKind m_lampKind = StatusKind::Ok;
     LampState m_lampState = LampState::Off;
     bool m_lampLit = false;

@@ -8,7 +8,6 @@
 #include "support/StateFrame.h"
 #include "support/StateTestEnv.h"
 
-#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -26,11 +25,8 @@ Imitator::Uniform script(QList<double> values)
 
 class StateImitation : public pim::test::StateTestBase {
 protected:
-    void TearDown() override
-    {
-        imitator().setUniform([] { return QRandomGenerator::global()->generateDouble(); });
-        StateTestBase::TearDown();
-    }
+    StateImitation() { registerImitationGenerators(m_imitator); }
+    Imitator m_imitator;
 };
 
 TEST_F(StateImitation, U128StateReplyLayout)
@@ -75,10 +71,9 @@ TEST_F(StateImitation, U128AnswersItsWriteAndRefusesOtherCommands)
 // With every uniform value 0.5 each NormRand(σ, μ) gives μ.
 TEST_F(StateImitation, U25AndU27GeneratorsThroughTheImitator)
 {
-    registerImitationGenerators();
-    imitator().setUniform([] { return 0.5; });
+    m_imitator.setUniform([] { return 0.5; });
 
-    const Tab r25 = imitator().ImitReply(StateFrame(6, 225, 0x1234, 1).tab(), Identity{225, 0x1234}).reply;
+    const Tab r25 = m_imitator.ImitReply(StateFrame(6, 225, 0x1234, 1).tab(), Identity{225, 0x1234}).reply;
     const Tab e25 = StateFrame(41, 225, 0x1234)
                         .f32(5, 2000.0f) // (100·10000 − 100·8000) / 100
                         .u16(9, 10000).u16(11, 8000).u16(13, 10000)
@@ -87,7 +82,7 @@ TEST_F(StateImitation, U25AndU27GeneratorsThroughTheImitator)
                         .tab();
     EXPECT_EQ(r25.toHex(), e25.toHex());
 
-    const Tab r27 = imitator().ImitReply(StateFrame(6, 227, 0x1234, 1).tab(), Identity{227, 0x1234}).reply;
+    const Tab r27 = m_imitator.ImitReply(StateFrame(6, 227, 0x1234, 1).tab(), Identity{227, 0x1234}).reply;
     const Tab e27 = StateFrame(33, 227, 0x1234)
                         .f32(5, 2000.0f)
                         .u16(9, 10000).u16(11, 8000).u16(13, 10000)
@@ -98,12 +93,11 @@ TEST_F(StateImitation, U25AndU27GeneratorsThroughTheImitator)
 
 TEST_F(StateImitation, ImitatedRepliesPassTheirOwnDecoder)
 {
-    registerImitationGenerators();
     for (int type : ServedTypes()) {
         identify(type);
         const auto m = std::make_unique<DeviceModule>(typeInfo(type)->module);
         for (int i = 0; i < 20; ++i) {
-            const Tab reply = imitator().ImitReply(StateFrame(6, type, 0x1234, 1).tab(), m_dev).reply;
+            const Tab reply = m_imitator.ImitReply(StateFrame(6, type, 0x1234, 1).tab(), m_dev).reply;
             ASSERT_EQ(m->state().DecState(reply, m_dev), QString()) << type;
         }
     }
@@ -114,12 +108,11 @@ TEST_F(StateImitation, ImitatedRepliesPassTheirOwnDecoder)
 // heating system shows.
 TEST_F(StateImitation, LayoutGeneratedStateIsPlausibleInBothSystems)
 {
-    registerImitationGenerators();
     for (int type : {234, 235, 236, 237, 238, 239}) {
         identify(type);
         StateCodec2 c(typeInfo(type)->module);
         for (int i = 0; i < 50; ++i) {
-            const Tab reply = imitator().ImitReply(StateFrame(6, type, 0x1234, 1).tab(), m_dev).reply;
+            const Tab reply = m_imitator.ImitReply(StateFrame(6, type, 0x1234, 1).tab(), m_dev).reply;
             ASSERT_EQ(c.DecState(reply, m_dev), QString()) << type;
             const auto &sys = c.rec().sys;
             EXPECT_EQ(sys[0].deviceError, sys[1].deviceError) << type;
@@ -139,7 +132,7 @@ TEST_F(StateImitation, LayoutGeneratedStateIsPlausibleInBothSystems)
         }
         // Another command is not the state's.
         Tab untouched{1, 2, 3};
-        EXPECT_EQ(c.ImitState(StateFrame(6, type, 0x1234, 3).tab(), imitator(), untouched),
+        EXPECT_EQ(c.ImitState(StateFrame(6, type, 0x1234, 3).tab(), m_imitator, untouched),
                   QStringLiteral("unit %1:function ImitState: CMD erundec").arg(moduleName(c.module())));
         EXPECT_EQ(untouched, (Tab{1, 2, 3}));
     }

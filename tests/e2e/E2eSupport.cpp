@@ -13,7 +13,6 @@ namespace e2e {
 
 Bench::Bench(const Sim &sim, int timeoutMs)
 {
-    pim::registerImitationGenerators();
     status.setSession(&session);
     engine.port().setInputTimeout(quint32(timeoutMs));
     if (sim.udp()) {

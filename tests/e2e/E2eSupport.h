@@ -55,8 +55,9 @@ public:
     bool identify();
 
     pim::DeviceSession session;
-    pim::ExchangeEngine engine;
-    pim::StatusLine status;
+    pim::EventLoopWaiter waiter;
+    pim::ExchangeEngine engine{waiter};
+    pim::StatusLine status{waiter};
     RecordingUi ui;
     std::unique_ptr<pim::LinkRoad> road;
     bool portChecked = false; // the serial port opened before the identity

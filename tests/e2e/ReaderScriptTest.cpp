@@ -478,9 +478,10 @@ TEST(ReaderScript, TypeWithoutArchive)
 TEST(StateScript, TwentyAttemptsAtMost)
 {
     // A sound state reply of type 229 from the imitation, and a foreign one.
-    registerImitationGenerators();
+    Imitator imitator;
+    registerImitationGenerators(imitator);
     const Identity dev{229, 0x1234};
-    const Tab good = imitator().ImitReply(SQ(dev, Q_State), dev).reply;
+    const Tab good = imitator.ImitReply(SQ(dev, Q_State), dev).reply;
     Tab foreign = good;
     foreign.set(2, 0x35);
     foreign.set(foreign.size() - 1, CalcCS(foreign.mid(0, foreign.size() - 1)));

@@ -24,7 +24,8 @@ const int kLM = int(StatusLabel::LMstate);
 TEST(AsyncReceive, TicksUntilTheBufferStopsGrowing)
 {
     pimtest::app();
-    ExchangeEngine engine;
+    EventLoopWaiter loop;
+    ExchangeEngine engine(loop);
     RecordingStatus status;
     AsyncReceiver rx(engine, &status);
     Taker service, modem;
@@ -67,7 +68,8 @@ TEST(AsyncReceive, NothingReceivedReadsNoAnswer)
 {
     PtyPeer peer;
     ASSERT_TRUE(peer.ok());
-    ExchangeEngine engine;
+    EventLoopWaiter loop;
+    ExchangeEngine engine(loop);
     engine.port().setPortName(peer.slavePath());
     RecordingStatus status;
     AsyncReceiver rx(engine, &status);
@@ -93,7 +95,8 @@ TEST(AsyncReceive, PortBytesReachTheBufferThroughThePoll)
     PtyPeer peer;
     ASSERT_TRUE(peer.ok());
     peer.answer = [](const QByteArray &, int) { return QByteArray(); };
-    ExchangeEngine engine;
+    EventLoopWaiter loop;
+    ExchangeEngine engine(loop);
     engine.port().setPortName(peer.slavePath());
     RecordingStatus status;
     AsyncReceiver rx(engine, &status);
@@ -103,7 +106,7 @@ TEST(AsyncReceive, PortBytesReachTheBufferThroughThePoll)
     peer.write("CONNECT 9600\r\n");
     // The poll (50 ms) delivers, the 200 ms tick sees it grow, then stop.
     for (int i = 0; i < 30 && modem.got.isEmpty(); ++i)
-        defaultWaiter().Pause(50);
+        loop.Pause(50);
     ASSERT_EQ(modem.got.size(), 1);
     EXPECT_EQ(modem.got[0], QByteArray("CONNECT 9600\r\n"));
     EXPECT_EQ(status.texts[kLu], QStringLiteral("Принял ответ 14 байт"));

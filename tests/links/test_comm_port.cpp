@@ -15,7 +15,8 @@ using pimtest::PtyPeer;
 TEST(CommPortProperties, DefaultsClampsAndCoupling)
 {
     pimtest::app();
-    TCommPortDriver p;
+    EventLoopWaiter loop;
+    TCommPortDriver p(loop);
     EXPECT_EQ(p.Port(), pnCOM2);
     EXPECT_EQ(p.PortName(), QStringLiteral("\\\\.\\COM2"));
     EXPECT_EQ(p.BaudRate(), br9600);
@@ -56,7 +57,8 @@ TEST(CommPortProperties, DefaultsClampsAndCoupling)
 TEST(CommPort, MissingPortStaysClosed)
 {
     pimtest::app();
-    TCommPortDriver p;
+    EventLoopWaiter loop;
+    TCommPortDriver p(loop);
     p.setPortName(QStringLiteral("/dev/pim-no-such-port"));
     EXPECT_FALSE(p.OpenPort());
     EXPECT_FALSE(p.IsOpen());
@@ -73,7 +75,8 @@ TEST(CommPort, OpenSettingsAndNameLockedWhileOpen)
 {
     PtyPeer peer;
     ASSERT_TRUE(peer.ok());
-    TCommPortDriver p;
+    EventLoopWaiter loop;
+    TCommPortDriver p(loop);
     p.setPortName(peer.slavePath());
     ASSERT_TRUE(p.OpenPort()) << qPrintable(p.lastError());
     EXPECT_TRUE(p.OpenPort()); // already open
@@ -97,8 +100,7 @@ TEST(CommPort, ReadTimesOutAfterLastByte)
     PtyPeer peer;
     ASSERT_TRUE(peer.ok());
     pimtest::SteppingClock clock;
-    TCommPortDriver p;
-    p.setWaiter(&clock);
+    TCommPortDriver p(clock);
     p.setPortName(peer.slavePath());
     p.setInputTimeout(200);
     ASSERT_TRUE(p.OpenPort());
@@ -131,7 +133,8 @@ TEST(CommPort, ReceiveEventHeldOffDuringRead)
 {
     PtyPeer peer;
     ASSERT_TRUE(peer.ok());
-    TCommPortDriver p;
+    EventLoopWaiter loop;
+    TCommPortDriver p(loop);
     p.setPortName(peer.slavePath());
     p.setInputTimeout(10000);
     p.setPollingDelay(5);
@@ -148,14 +151,14 @@ TEST(CommPort, ReceiveEventHeldOffDuringRead)
 
     // With no read running, the poll delivers them.
     peer.write("xyz");
-    defaultWaiter().Pause(100);
+    loop.Pause(100);
     EXPECT_EQ(delivered, QByteArray("xyz"));
 
     // PurgeBuffers drops what waits.
     {
         ReceiveHold hold(p);
         peer.write("junk");
-        defaultWaiter().Pause(50);
+        loop.Pause(50);
         EXPECT_EQ(p.RxCount(), 4);
         EXPECT_TRUE(p.PurgeBuffers(true, true));
         EXPECT_EQ(p.RxCount(), 0);
@@ -166,12 +169,13 @@ TEST(CommPort, WritesReachThePeer)
 {
     PtyPeer peer;
     ASSERT_TRUE(peer.ok());
-    TCommPortDriver p;
+    EventLoopWaiter loop;
+    TCommPortDriver p(loop);
     p.setPortName(peer.slavePath());
     ASSERT_TRUE(p.OpenPort());
     EXPECT_TRUE(p.SendByte(6));
     EXPECT_TRUE(p.SendText(QByteArray("\x00\x00\x00\x00\xFA", 5)));
-    defaultWaiter().Pause(100);
+    loop.Pause(100);
     ASSERT_EQ(peer.requests.size(), 1);
     EXPECT_EQ(peer.requests[0], QByteArray("\x06\x00\x00\x00\x00\xFA", 6));
     // A pseudo-terminal has no modem lines: LineStatus reads 0, and a write

@@ -40,13 +40,19 @@ const Identity kDev229{229, 0x1234};
 
 struct SerialFixture : ::testing::Test {
     PtyPeer peer;
-    ExchangeEngine engine;
+    EventLoopWaiter loop;
+    ExchangeEngine engine{loop};
     void SetUp() override
     {
         ASSERT_TRUE(peer.ok());
-        engine.port().setPortName(peer.slavePath());
-        engine.port().setInputTimeout(150);
-        engine.memo().setVisible(true);
+        onLine(engine);
+    }
+    // An engine on the peer's line (one waiting on a test's clock too).
+    void onLine(ExchangeEngine &e)
+    {
+        e.port().setPortName(peer.slavePath());
+        e.port().setInputTimeout(150);
+        e.memo().setVisible(true);
     }
     QString trace() const { return engine.memo().text(); }
 };
@@ -184,7 +190,8 @@ TEST_F(SerialFixture, HiddenMemoKeepsOnlyTheLengthLines)
 TEST(Exchange, MissingPortFailsAtOnceWithoutTrace)
 {
     pimtest::app();
-    ExchangeEngine engine;
+    EventLoopWaiter loop;
+    ExchangeEngine engine(loop);
     engine.memo().setVisible(true);
     engine.port().setPortName(QStringLiteral("/dev/pim-no-such-port"));
     Tab io = SQNoTu(Identity{});
@@ -197,7 +204,8 @@ TEST(Exchange, MissingPortFailsAtOnceWithoutTrace)
 TEST(Exchange, RouteOrderReplayImitationThenLinks)
 {
     pimtest::app();
-    ExchangeEngine engine;
+    EventLoopWaiter loop;
+    ExchangeEngine engine(loop);
     engine.port().setPortName(QStringLiteral("/dev/pim-no-such-port"));
     Imitator im([] { return 0.25; });
     engine.setImitator(&im);
@@ -356,8 +364,9 @@ TEST(TerminalMemo, SavedInWindows1251AndReset)
 TEST_F(SerialFixture, EchoFollowedByASlowReply)
 {
     pimtest::SteppingClock clock;
-    engine.setWaiter(&clock);
-    engine.port().setInputTimeout(1000);
+    ExchangeEngine clocked(clock);
+    onLine(clocked);
+    clocked.port().setInputTimeout(1000);
     const QByteArray reply = state229(0x55);
     // The echo comes at once, the device takes 400 ms to answer: the echo
     // of a request whose reply carries data is never that reply.
@@ -366,35 +375,37 @@ TEST_F(SerialFixture, EchoFollowedByASlowReply)
         return req;
     };
     Tab io = SQ(kDev229, Q_State);
-    ASSERT_TRUE(engine.Exchange(io, io));
+    ASSERT_TRUE(clocked.Exchange(io, io));
     EXPECT_EQ(io.bytes(), reply);
-    EXPECT_EQ(engine.lastAttempts(), 1);
-    EXPECT_TRUE(engine.lineEchoes());
+    EXPECT_EQ(clocked.lastAttempts(), 1);
+    EXPECT_TRUE(clocked.lineEchoes());
 }
 
 TEST_F(SerialFixture, ReplyRepeatingTheRequestCostsNoExtraWait)
 {
     FakeWaiter clock;
-    engine.setWaiter(&clock);
-    engine.port().setInputTimeout(1000);
+    ExchangeEngine clocked(clock);
+    onLine(clocked);
+    clocked.port().setInputTimeout(1000);
     peer.answer = [](const QByteArray &req, int) { return req; };
     for (const int code : {int(Q_ArhBegin), int(Q_NoTu), int(Q_ArhEnd)}) {
         const qint64 start = clock.now();
         Tab io = SQ(kDev229, code);
         const Tab request = io;
-        ASSERT_TRUE(engine.Exchange(io, io)) << code;
+        ASSERT_TRUE(clocked.Exchange(io, io)) << code;
         EXPECT_EQ(io, request) << code;
         // The 10 ms pause and a glance at what follows, not a wait for it.
         EXPECT_LT(clock.now() - start, 50) << code;
     }
-    EXPECT_FALSE(engine.lineEchoes());
+    EXPECT_FALSE(clocked.lineEchoes());
 }
 
 TEST_F(SerialFixture, EchoingLineRepeatedReplyIsNotLeftForTheNextRequest)
 {
     pimtest::SteppingClock clock;
-    engine.setWaiter(&clock);
-    engine.port().setInputTimeout(1000);
+    ExchangeEngine clocked(clock);
+    onLine(clocked);
+    clocked.port().setInputTimeout(1000);
     // Every request comes back at once; the device answers 50 ms later. The
     // answer to Q_ArhBegin repeats the request, so echo and reply look the
     // same: the reply must still be taken off the line, or the next request
@@ -407,35 +418,36 @@ TEST_F(SerialFixture, EchoingLineRepeatedReplyIsNotLeftForTheNextRequest)
         return req;
     };
     Tab io = SQ(kDev229, Q_State);
-    ASSERT_TRUE(engine.Exchange(io, io));
-    ASSERT_TRUE(engine.lineEchoes());
+    ASSERT_TRUE(clocked.Exchange(io, io));
+    ASSERT_TRUE(clocked.lineEchoes());
     io = SQ(kDev229, Q_ArhBegin);
-    ASSERT_TRUE(engine.Exchange(io, io));
+    ASSERT_TRUE(clocked.Exchange(io, io));
     EXPECT_EQ(io, SQ(kDev229, Q_ArhBegin));
     io = SQ(kDev229, Q_State);
-    ASSERT_TRUE(engine.Exchange(io, io));
+    ASSERT_TRUE(clocked.Exchange(io, io));
     EXPECT_EQ(io.bytes(), state229(0x55));
     // Learnt for this opening of the port only.
-    engine.port().ClosePort();
-    ASSERT_TRUE(engine.port().OpenPort());
+    clocked.port().ClosePort();
+    ASSERT_TRUE(clocked.port().OpenPort());
     peer.answer = [](const QByteArray &req, int) { return req; };
     io = SQ(kDev229, Q_ArhEnd);
-    ASSERT_TRUE(engine.Exchange(io, io));
-    EXPECT_FALSE(engine.lineEchoes());
+    ASSERT_TRUE(clocked.Exchange(io, io));
+    EXPECT_FALSE(clocked.lineEchoes());
 }
 
 TEST_F(SerialFixture, NoiseBehindEveryReplyCostsNoInputTimeout)
 {
     FakeWaiter clock;
-    engine.setWaiter(&clock);
-    engine.port().setInputTimeout(1000);
+    ExchangeEngine clocked(clock);
+    onLine(clocked);
+    clocked.port().setInputTimeout(1000);
     // A stray byte after every reply: it is thrown away before the next
     // request after a short silence, not after a whole input time-out.
     peer.answer = [](const QByteArray &, int) { return state229(0x55) + hex("FF"); };
     for (int i = 0; i < 3; ++i) {
         const qint64 start = clock.now();
         Tab io = SQ(kDev229, Q_State);
-        ASSERT_TRUE(engine.Exchange(io, io)) << i;
+        ASSERT_TRUE(clocked.Exchange(io, io)) << i;
         EXPECT_EQ(io.bytes(), state229(0x55)) << i;
         EXPECT_LT(clock.now() - start, 200) << i;
     }
@@ -456,7 +468,7 @@ TEST_F(SerialFixture, PortThatVanishesIsClosedAndSaidSo)
     int spins = 0;
     QElapsedTimer t;
     t.start();
-    defaultWaiter().processPending();
+    loop.processPending();
     io = SQ(kDev229, Q_State);
     EXPECT_FALSE(engine.Exchange(io, io));
     EXPECT_FALSE(engine.port().IsOpen());
@@ -470,7 +482,7 @@ TEST_F(SerialFixture, PortThatVanishesIsClosedAndSaidSo)
     // Nothing is written any more: the next exchange finds no port to open.
     const quint64 writes = engine.port().writeCalls();
     for (int i = 0; i < 3; ++i) {
-        defaultWaiter().processPending();
+        loop.processPending();
         io = SQ(kDev229, Q_State);
         EXPECT_FALSE(engine.Exchange(io, io));
     }

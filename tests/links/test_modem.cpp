@@ -190,7 +190,8 @@ namespace {
 // The simulator's modem front end and the window's dialling parts.
 struct ModemRig {
     PimSim sim;
-    ExchangeEngine engine;
+    EventLoopWaiter loop;
+    ExchangeEngine engine{loop};
     RecordingStatus status;
     AsyncReceiver rx{engine, &status};
     ModemDialer dialer{engine, rx, &status};
@@ -342,7 +343,8 @@ TEST(ModemDialer, TypedHangUpAndRawCommands)
 TEST(ModemDialer, PortThatDoesNotOpen)
 {
     pimtest::app();
-    ExchangeEngine engine;
+    EventLoopWaiter loop;
+    ExchangeEngine engine(loop);
     engine.port().setPortName(QDir::current().filePath(QStringLiteral("no-such-port")));
     RecordingStatus status;
     AsyncReceiver rx(engine, &status);
@@ -388,7 +390,8 @@ TEST(ModemDialer, OnlyWhatADialStringHoldsGoesToTheModem)
 
     // Refused before the port is touched: the refusal, not the port, is said.
     pimtest::app();
-    ExchangeEngine engine;
+    EventLoopWaiter loop;
+    ExchangeEngine engine(loop);
     engine.port().setPortName(QDir::current().filePath(QStringLiteral("no-such-port")));
     RecordingStatus status;
     AsyncReceiver rx(engine, &status);

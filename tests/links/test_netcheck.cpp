@@ -21,7 +21,7 @@ const int kLN = int(StatusLabel::LNstate);
 // check that hangs fails the test).
 void waitFor(NetCheck &check)
 {
-    Waiter &w = defaultWaiter();
+    EventLoopWaiter w;
     QObject::connect(&check, &NetCheck::finished, [&w] { w.wake(); });
     const qint64 end = w.now() + 30000;
     while (check.running() && w.now() < end)

@@ -45,7 +45,8 @@ TEST(Sim, SerialIdentityAndState)
     pimtest::app();
     PimSim sim;
     ASSERT_TRUE(sim.start({QStringLiteral("--type"), QStringLiteral("229"), QStringLiteral("--number"), QStringLiteral("4660")})) << qPrintable(sim.error());
-    ExchangeEngine engine;
+    EventLoopWaiter loop;
+    ExchangeEngine engine(loop);
     engine.port().setPortName(sim.ptyPath());
     // Every request is answered: the time-out only bounds a true hang, so a
     // loaded machine cannot turn the one attempt into two.
@@ -72,7 +73,8 @@ TEST(Sim, NoisyLineTwoHundredStateReads)
                      QStringLiteral("--fault"), QStringLiteral("split=0.2"),
                      QStringLiteral("--split-gap"), QStringLiteral("20")};
     ASSERT_TRUE(sim.start(args)) << qPrintable(sim.error());
-    ExchangeEngine engine;
+    EventLoopWaiter loop;
+    ExchangeEngine engine(loop);
     engine.port().setPortName(sim.ptyPath());
     engine.port().setInputTimeout(100);
     int type = -1, number = -1;
@@ -95,7 +97,8 @@ TEST(Sim, UdpIdentityAndState)
     ASSERT_TRUE(sim.start({QStringLiteral("--type"), QStringLiteral("228"), QStringLiteral("--number"), QStringLiteral("321"),
                            QStringLiteral("--udp"), QStringLiteral("0")})) << qPrintable(sim.error());
     ASSERT_GT(sim.udpPort(), 0) << qPrintable(sim.firstLine());
-    ExchangeEngine engine;
+    EventLoopWaiter loop;
+    ExchangeEngine engine(loop);
     engine.setNetworkActive(true);
     engine.setNetworkAddress(QStringLiteral("127.0.0.1"), sim.udpPort());
     int type = -1, number = -1;
@@ -116,7 +119,8 @@ TEST(Sim, SilentReplyIsRetried)
     PimSim sim;
     ASSERT_TRUE(sim.start({QStringLiteral("--type"), QStringLiteral("229"), QStringLiteral("--number"), QStringLiteral("5"),
                            QStringLiteral("--fault"), QStringLiteral("silence@1,2")})) << qPrintable(sim.error());
-    ExchangeEngine engine;
+    EventLoopWaiter loop;
+    ExchangeEngine engine(loop);
     engine.port().setPortName(sim.ptyPath());
     // The two silent attempts wait it out; the answered third one must not,
     // however slow the machine.
@@ -144,7 +148,8 @@ TEST(Sim, UdpReadIsTheSameWithStrayDatagrams)
                                       QStringLiteral("--udp"), QStringLiteral("0")}))
         << qPrintable(sim.error());
     const Identity id{238, 4242};
-    ExchangeEngine engine;
+    EventLoopWaiter loop;
+    ExchangeEngine engine(loop);
     engine.setNetworkActive(true);
     engine.setNetworkAddress(QStringLiteral("127.0.0.1"), sim.udpPort());
     auto record = [&](int slot) {

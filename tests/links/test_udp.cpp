@@ -47,12 +47,12 @@ struct Converter {
 struct UdpFixture : ::testing::Test {
     FakeWaiter clock;
     Converter conv;
-    ExchangeEngine engine;
-    void SetUp() override
+    ExchangeEngine engine{clock};
+    void SetUp() override { onConverter(engine); }
+    void onConverter(ExchangeEngine &e)
     {
-        engine.setWaiter(&clock);
-        engine.setNetworkActive(true);
-        engine.setNetworkAddress(QStringLiteral("127.0.0.1"), conv.port());
+        e.setNetworkActive(true);
+        e.setNetworkAddress(QStringLiteral("127.0.0.1"), conv.port());
     }
 };
 
@@ -200,23 +200,29 @@ TEST_F(UdpFixture, DatagramsFromElsewhereAreIgnored)
 TEST_F(UdpFixture, HostNameIsResolved)
 {
     conv.answer = [](const QByteArray &, int) { return QList<QByteArray>{QByteArray("\x06\xE5\x34\x12\x00\xCF", 6)}; };
-    engine.setNetworkAddress(QStringLiteral("localhost"), conv.port());
-    engine.setWaiter(nullptr); // a real lookup needs the real event loop
+    // A real lookup needs the real event loop.
+    EventLoopWaiter loop;
+    ExchangeEngine looped(loop);
+    onConverter(looped);
+    looped.setNetworkAddress(QStringLiteral("localhost"), conv.port());
     Tab io{6, 0, 0, 0, 0, 0xFA};
-    ASSERT_TRUE(engine.Exchange(io, io));
+    ASSERT_TRUE(looped.Exchange(io, io));
     EXPECT_EQ(io.toHex(), QStringLiteral("06 E5 34 12 00 CF"));
 }
 
 TEST_F(UdpFixture, UnresolvableHostIsNamed)
 {
     pimtest::RecordingStatus status;
-    engine.setStatus(&status);
-    engine.setWaiter(nullptr); // a real lookup needs the real event loop
-    engine.setNetworkAddress(QStringLiteral("no-such-converter.invalid"), conv.port());
+    // A real lookup needs the real event loop.
+    EventLoopWaiter loop;
+    ExchangeEngine looped(loop);
+    onConverter(looped);
+    looped.setStatus(&status);
+    looped.setNetworkAddress(QStringLiteral("no-such-converter.invalid"), conv.port());
     Tab io{6, 0, 0, 0, 0, 0xFA};
-    EXPECT_FALSE(engine.Exchange(io, io));
-    EXPECT_EQ(engine.lastError(), QStringLiteral("АДРЕС no-such-converter.invalid НЕ СУЩЕСТВУЕТ"));
-    EXPECT_EQ(status.texts[int(StatusLabel::LuState)], engine.lastError());
+    EXPECT_FALSE(looped.Exchange(io, io));
+    EXPECT_EQ(looped.lastError(), QStringLiteral("АДРЕС no-such-converter.invalid НЕ СУЩЕСТВУЕТ"));
+    EXPECT_EQ(status.texts[int(StatusLabel::LuState)], looped.lastError());
     EXPECT_EQ(status.texts[int(StatusLabel::LNstate)], QStringLiteral("НЕТ ТАКОГО АДРЕСА"));
     EXPECT_TRUE(conv.requests.isEmpty());
 }

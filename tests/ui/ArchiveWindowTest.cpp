@@ -95,15 +95,18 @@ int hourlyTab(int type)
 
 // Answers the file dialogs with a fixed name for the length of a scope.
 struct Chooser {
-    explicit Chooser(const QString &path)
+    Chooser(MainWindow &w, const QString &path) : m_prompts(uitest::prompts(w))
     {
-        ArchivePage::setFileChooser([this, path](bool save, const QString &proposed, const QString &) {
+        m_prompts.file = [this, path](bool save, const QString &proposed, const QString &) {
             asked << (save ? "save " : "open ") + proposed;
             return path;
-        });
+        };
     }
-    ~Chooser() { ArchivePage::setFileChooser({}); }
+    ~Chooser() { m_prompts.file = {}; }
     QStringList asked;
+
+private:
+    uitest::TestPrompts &m_prompts;
 };
 
 } // namespace
@@ -329,7 +332,7 @@ TEST(ArchiveWindow, SavedArchiveLoadsBackAndShortFilesShowNoData)
 
         const QString path = env.folder() + "/a.Arh";
         {
-            Chooser c(path);
+            Chooser c(*w, path);
             w->commands().action("Asavearh")->trigger();
             ASSERT_EQ(c.asked.size(), 1);
             // Proposed in the device folder, named after the tab and range.
@@ -347,7 +350,7 @@ TEST(ArchiveWindow, SavedArchiveLoadsBackAndShortFilesShowNoData)
         // Loaded back: the file's records, on the state grid of the first page.
         auto *sgsp = w->findChild<QTableWidget *>("sgsp");
         {
-            Chooser c(path);
+            Chooser c(*w, path);
             w->commands().action("AreadFileArh")->trigger();
         }
         EXPECT_TRUE(status(*w).endsWith(" - прочитан")) << qPrintable(status(*w));
@@ -363,7 +366,7 @@ TEST(ArchiveWindow, SavedArchiveLoadsBackAndShortFilesShowNoData)
         for (int size : {0, 100}) {
             const QString shortFile = env.folder() + QString("/short%1.Arh").arg(size);
             ASSERT_TRUE(writeFileAtomic(shortFile, QByteArray(size, '\x01')));
-            Chooser c(shortFile);
+            Chooser c(*w, shortFile);
             w->commands().action("AreadFileArh")->trigger();
             EXPECT_EQ(sgsp->rowCount(), 3) << size;
             EXPECT_TRUE(row(sgsp, 2).contains("нет данных")) << size;
@@ -372,7 +375,7 @@ TEST(ArchiveWindow, SavedArchiveLoadsBackAndShortFilesShowNoData)
         }
         // A cancelled open dialog switches the toggle back off.
         {
-            Chooser c{QString()};
+            Chooser c(*w, QString());
             w->commands().action("AreadFileArh")->trigger();
             EXPECT_FALSE(w->commands().action("AreadFileArh")->isChecked());
         }
@@ -433,7 +436,7 @@ TEST(ArchiveWindow, PlotFollowsTheRangeAndTheTabAndSavesAPicture)
 
         const QString path = env.folder() + "/plot.png";
         {
-            Chooser c(path);
+            Chooser c(*w, path);
             w->findChild<QPushButton *>("BSavePlot")->click();
         }
         QImage image;
@@ -467,14 +470,14 @@ TEST(ArchiveWindow, AFileReadIsPlottedAtOnceAndStaysInViewOnThePage)
 
         const QString path = env.folder() + "/a.Arh";
         {
-            Chooser c(path);
+            Chooser c(*w, path);
             w->commands().action("Asavearh")->trigger();
         }
         // Another range in view, then the file: the plot is the file's at once.
         w->findChild<RadioGroup *>("RGdtp")->setItemIndex(ArchiveRange::Day);
         ASSERT_NE(plot->plot().x.size(), rows - 2);
         {
-            Chooser c(path);
+            Chooser c(*w, path);
             w->commands().action("AreadFileArh")->trigger();
         }
         EXPECT_TRUE(plot->plot().title.startsWith("Файл: a.Arh")) << qPrintable(plot->plot().title);

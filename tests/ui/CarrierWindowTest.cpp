@@ -58,22 +58,6 @@ void import(MainWindow &w, const std::function<void(MiraWindow &)> &inWindow)
     w.commands().action("AGetDataLogger")->trigger();
 }
 
-struct Hooks {
-    Hooks()
-    {
-        MiraWindow::setMessageHook([this](const QString &t) { messages << t; });
-        MiraWindow::setReplaceHook([this](const QString &) { return replace; });
-    }
-    ~Hooks()
-    {
-        MiraWindow::setMessageHook({});
-        MiraWindow::setReplaceHook({});
-        MainWindow::setCarrierFileChooser({});
-    }
-    QStringList messages;
-    bool replace = false;
-};
-
 } // namespace
 
 // A daily 229 file and an hourly 234 file (its ring wrapped) picked in the
@@ -89,7 +73,6 @@ TEST(CarrierWindow, ImportShowsTheFileOnTheArchivePage)
     for (const Case c : {Case{229, "ARH00321D.229", 62}, Case{234, "ARH00321H.234", 1081}}) {
         SCOPED_TRACE(c.file);
         uitest::UiEnv env;
-        Hooks hooks;
         const QString dir = env.folder() + QStringLiteral("/носилка, 1");
         uitest::PimSim sim;
         ASSERT_TRUE(sim.start(c.type, 321, {"--clock", "2026-03-10 12:30", "--clock-stopped", "--carrier", dir}))
@@ -126,7 +109,6 @@ TEST(CarrierWindow, ImportShowsTheFileOnTheArchivePage)
 TEST(CarrierWindow, OpenWithoutSelectionAsksAndForeignFilesChangeNothing)
 {
     uitest::UiEnv env;
-    Hooks hooks;
     const QString junk = env.folder() + QStringLiteral("/junk.229");
     QFile f(junk);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -136,10 +118,10 @@ TEST(CarrierWindow, OpenWithoutSelectionAsksAndForeignFilesChangeNothing)
     const int page = w->findChild<QTabWidget *>("PCW")->currentIndex();
     QStringList asked;
     for (const QString &answer : {junk, QString()}) {
-        MainWindow::setCarrierFileChooser([&](const QString &folder, const QString &) {
+        uitest::prompts(*w).file = [&](bool, const QString &folder, const QString &) {
             asked << folder;
             return answer;
-        });
+        };
         const QString before = status(*w);
         import(*w, [](MiraWindow &m) { m.AfileDLOpenExecute(); });
         EXPECT_EQ(status(*w), answer.isEmpty() ? before : QStringLiteral("файл: ") + junk + QStringLiteral(" - не опознан как архивный"));
@@ -154,8 +136,8 @@ TEST(CarrierWindow, OpenWithoutSelectionAsksAndForeignFilesChangeNothing)
 TEST(CarrierWindow, ListProposeAndCopy)
 {
     uitest::UiEnv env;
-    Hooks hooks;
-    MiraWindow m;
+    uitest::TestPrompts prompts; // a file already there is kept
+    MiraWindow m(prompts);
     QTreeWidget *lvc = m.findChild<QTreeWidget *>("LVc");
     QLabel *laind = m.findChild<QLabel *>("LAind");
     QAction *copy = m.findChild<QAction *>("AMIRACopy");
@@ -182,7 +164,7 @@ TEST(CarrierWindow, ListProposeAndCopy)
 
     copy->trigger();
     EXPECT_EQ(laind->text(), QStringLiteral("нет файлов для копирования. Поставте галочки в списке"));
-    EXPECT_TRUE(hooks.messages.isEmpty());
+    EXPECT_TRUE(prompts.messages.isEmpty());
 
     QTreeWidgetItem *hourly = lvc->topLevelItem(1);
     hourly->setCheckState(0, Qt::Checked);
@@ -200,13 +182,13 @@ TEST(CarrierWindow, ListProposeAndCopy)
     ASSERT_EQ(pairs.size(), 1);
     EXPECT_TRUE(QFile::exists(pairs[0].destination));
     copy->trigger(); // the file is there now: the operator keeps it
-    EXPECT_EQ(hooks.messages, (QStringList{"Операция успешно завершена", "Выполнение операции прервано пользователем"}));
+    EXPECT_EQ(prompts.messages, (QStringList{"Операция успешно завершена", "Выполнение операции прервано пользователем"}));
 
     // The window keeps its folder in a settings file of its own.
     m.AfileDLOpenExecute();
     EXPECT_TRUE(QFile::exists(MiraWindow::settingsPath()));
     EXPECT_NE(QFileInfo(MiraWindow::settingsPath()).fileName().toLower(), QStringLiteral("память.mem"));
-    MiraWindow again;
+    MiraWindow again(prompts);
     EXPECT_EQ(again.shownFolder(), m.shownFolder());
 }
 
@@ -226,14 +208,13 @@ TEST(CarrierWindow, FileWithoutRecordsIsNotReportedRead)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         uitest::UiEnv env;
-        Hooks hooks;
         const QString path = env.folder() + QStringLiteral("/ARH00005D.229");
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(c.content);
         f.close();
         auto w = uitest::preparedWindow();
-        MainWindow::setCarrierFileChooser([&](const QString &, const QString &) { return path; });
+        uitest::prompts(*w).file = [&](bool, const QString &, const QString &) { return path; };
         import(*w, [](MiraWindow &m) { m.AfileDLOpenExecute(); });
         EXPECT_EQ(w->session().type(), 229);
         EXPECT_FALSE(status(*w).contains(QStringLiteral("прочитан"))) << qPrintable(status(*w));

@@ -103,14 +103,10 @@ TEST(ModemWindow, PhoneBookCallReadAndHangUp)
     });
 
     // Another port while the call is up: asked first; "no" keeps it all.
-    QStringList asked;
-    bool answer = false;
-    m->setAbortQuestion([&](const QString &q) {
-        asked << q;
-        return answer;
-    });
+    uitest::TestPrompts &prompts = uitest::prompts(*w);
+    prompts.yes = false;
     links->setCurrentIndex(LinkPages::Com);
-    ASSERT_EQ(asked, QStringList{"Идет сеанс связи...\rПрервать его ?"});
+    ASSERT_EQ(prompts.questions, QStringList{"Идет сеанс связи...\nПрервать его ?"});
     EXPECT_TRUE(m->dialer().connected());
     EXPECT_EQ(w->session().number(), 4660);
     // Leaving the modem page gives back the operator's time-out.
@@ -124,10 +120,10 @@ TEST(ModemWindow, PhoneBookCallReadAndHangUp)
 
     // "уничтожить" asks the window's question with the entry's name.
     QString question;
-    m->setConfirm([&](const QString &q) {
+    prompts.device = [&](const QString &q) {
         question = q;
         return true;
-    });
+    };
     m->entries()->setCurrentIndex(0);
     modemAction(m, "Adestroy")->trigger();
     EXPECT_TRUE(question.endsWith("УНИЧТОЖИТЬ ЗАПИСЬ\r\r  котельная  ???")) << qPrintable(question);

@@ -24,9 +24,7 @@ QApplication *app()
     static QApplication *a = [] {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-        auto *created = new QApplication(argc, argv);
-        registerImitationGenerators();
-        return created;
+        return new QApplication(argc, argv);
     }();
     return a;
 }
@@ -39,7 +37,6 @@ UiEnv::UiEnv()
     // The port list offers only the simulators this test starts.
     QDir(m_dir.path()).mkpath("run");
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir.filePath("run")));
-    ui::MainWindow::setMessagesShown(false);
 }
 
 UiEnv::~UiEnv()
@@ -52,11 +49,28 @@ QString UiEnv::settingsPath() const
     return SettingsFile::defaultPath();
 }
 
+bool TestPrompts::confirm(QWidget *over, const QString &title, const QString &question, Question kind)
+{
+    if (kind != Question::Device) {
+        questions << question;
+        return yes;
+    }
+    if (device)
+        return device(question);
+    return m_dialogs && m_dialogs->confirm(over, title, question, kind);
+}
+
 std::unique_ptr<ui::MainWindow> preparedWindow()
 {
     auto w = std::make_unique<ui::MainWindow>();
+    w->replacePrompts(std::make_unique<TestPrompts>(&w->dialogPrompts()));
     w->AcreateExecute();
     return w;
+}
+
+TestPrompts &prompts(ui::MainWindow &w)
+{
+    return dynamic_cast<TestPrompts &>(*w.promptsReplacement());
 }
 
 void choosePort(ui::MainWindow &w, const QString &port)

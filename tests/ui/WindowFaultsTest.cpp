@@ -1,8 +1,9 @@
 // Faults found by using the window: menus that never opened, a refused
 // click that put the state toggle out of step, an empty configuration page,
 // a clipped polling panel, a window too wide for a small screen, and files
-// that could not be written without the operator learning which, and a
-// serial port that went away under the window.
+// that could not be written without the operator learning which, a serial
+// port that went away under the window, and one window's quit ending the
+// waits of another.
 
 #include "UiSupport.h"
 
@@ -240,4 +241,21 @@ TEST(WindowPort, APortThatVanishesIsClosedSaidSoAndLeftAlone)
     QApplication::processEvents();
     EXPECT_EQ(driver.writeCalls(), writes);
     EXPECT_FALSE(driver.IsOpen());
+}
+
+// Each window owns the waits of its link: the quit of one (from then on
+// every wait of it ends at once) leaves another window's reads alone.
+TEST(WindowLink, AQuitInOneWindowLeavesTheLinkOfAnotherAlone)
+{
+    uitest::UiEnv env;
+    auto quitting = uitest::preparedWindow();
+    auto working = uitest::preparedWindow();
+    // Started after both preparations, so that only `working` opens it.
+    uitest::PimSim sim;
+    ASSERT_TRUE(sim.start(238, 1234)) << qPrintable(sim.error());
+    uitest::choosePort(*working, sim.port());
+    quitting->endWorkForQuit();
+    working->commands().action("AreadNoTu")->trigger();
+    EXPECT_EQ(working->session().number(), 1234);
+    EXPECT_EQ(luState(*working), ModelName(238) + " № 1234: НА СВЯЗИ!");
 }

@@ -19,9 +19,9 @@ namespace {
 
 struct IdentityFixture : ::testing::Test {
     FakeWaiter clock;
-    ExchangeEngine engine;
+    ExchangeEngine engine{clock};
     DeviceSession session;
-    StatusLine status;
+    StatusLine status{clock};
     IdentityCommand cmd{engine, status, session};
     QList<Tab> requests;
     Tab replyToGive;
@@ -29,9 +29,7 @@ struct IdentityFixture : ::testing::Test {
     void SetUp() override
     {
         pimtest::app();
-        status.setWaiter(&clock);
         status.setSession(&session);
-        engine.setWaiter(&clock);
         engine.port().setPortName(QStringLiteral("/dev/pim-no-such-port"));
         // Replies come from the replay route, so any bytes can be given.
         engine.setReplayHandler([this](const Tab &req, Tab &r) {
@@ -185,10 +183,11 @@ TEST(IdentitySim, OverThePseudoTerminal)
     pimtest::app();
     pimtest::PimSim sim;
     ASSERT_TRUE(sim.start({QStringLiteral("--type"), QStringLiteral("237"), QStringLiteral("--number"), QStringLiteral("31000")})) << qPrintable(sim.error());
-    ExchangeEngine engine;
+    EventLoopWaiter loop;
+    ExchangeEngine engine(loop);
     engine.port().setPortName(sim.ptyPath());
     DeviceSession session;
-    StatusLine status;
+    StatusLine status(loop);
     status.setSession(&session);
     IdentityCommand cmd(engine, status, session);
     cmd.portChecked = true;

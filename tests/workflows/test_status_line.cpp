@@ -30,11 +30,10 @@ QCoreApplication &app()
 struct StatusFixture : ::testing::Test {
     FakeWaiter clock;
     DeviceSession session;
-    StatusLine line;
+    StatusLine line{clock};
     void SetUp() override
     {
         app();
-        line.setWaiter(&clock);
         line.setSession(&session);
     }
 };

@@ -153,7 +153,6 @@ private:
         ctx.ui.statusBusy(QStringLiteral("ПОСЛАЛ... Ждем ответа"));
         if (!ctx.link.udpHost.isEmpty()) {
             UdpChannel &udp = ctx.engine->udp();
-            udp.setWaiter(&ctx.waiter);
             udp.setHost(ctx.link.udpHost);
             udp.setPort(quint16(ctx.link.udpPort));
             udp.discardPending();

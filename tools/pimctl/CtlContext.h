@@ -12,6 +12,7 @@
 
 #include "devices/DeviceSession.h"
 #include "links/Waiter.h"
+#include "protocol/Imitation.h"
 #include "workflows/ArchiveRange.h"
 #include "workflows/ArchiveReading.h"
 
@@ -116,7 +117,9 @@ public:
     pim::DeviceSession session;
     CtlUi ui;
     CtlSignals interrupts;
+    // The run's own waiter and imitator, handed to its engine.
     pim::EventLoopWaiter waiter;
+    pim::Imitator imitator;
     std::unique_ptr<pim::ExchangeEngine> engine;
     std::unique_ptr<pim::LinkRoad> road;
     pim::ArchiveReading *reader = nullptr; // the read a signal stops

@@ -44,15 +44,14 @@ bool CtlContext::setupLink(QString &why)
     }
     if (!checkHandIdentity(why))
         return false;
-    engine = std::make_unique<ExchangeEngine>();
+    engine = std::make_unique<ExchangeEngine>(waiter);
     engine->setStatus(&ui);
-    engine->setWaiter(&waiter);
     road = std::make_unique<CountingRoad>(*engine, [this] { identify(); }, ui);
-    registerImitationGenerators();
     TCommPortDriver &port = engine->port();
     port.setInputTimeout(quint32(link.timeout));
     if (link.imitation >= 0) {
-        engine->setImitator(&imitator());
+        registerImitationGenerators(imitator);
+        engine->setImitator(&imitator);
         engine->setImitation(true);
     } else if (!link.udpHost.isEmpty()) {
         engine->setNetworkActive(true);
@@ -278,9 +277,8 @@ bool CtlContext::setupCarrierLink(QString &why)
 {
     if (!checkHandIdentity(why))
         return false;
-    engine = std::make_unique<ExchangeEngine>();
+    engine = std::make_unique<ExchangeEngine>(waiter);
     engine->setStatus(&ui);
-    engine->setWaiter(&waiter);
     // A replayed read counts its record requests as a read from a device does.
     road = std::make_unique<CountingRoad>(*engine, std::function<void()>(), ui);
     CarrierReplay::install(*engine, *carrier);
