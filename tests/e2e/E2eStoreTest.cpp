@@ -412,6 +412,14 @@ TEST(E2eStore, AStoreThatCannotBeUsedFailsTheRunNotTheFiles)
     // The newer store is left as it was.
     pim::ReadingStore check;
     EXPECT_FALSE(check.open(QStringLiteral("sqlite:newer.sqlite"), &why));
+
+    // A question to a mistyped store path is an error, not an empty answer
+    // from a store made on the spot.
+    const QString missing = QDir::current().absoluteFilePath("missing.sqlite");
+    const CtlRun q = pimtest::pimctl({"--json", "store", "calculators", "--store", "sqlite:" + missing});
+    EXPECT_EQ(q.code, 1) << qPrintable(q.err);
+    EXPECT_TRUE(q.err.contains("нет такого файла")) << qPrintable(q.err);
+    EXPECT_FALSE(QFile::exists(missing));
 }
 
 TEST(E2eStore, TwoBatchesIntoOnePostgreSqlAnswerAsSqliteDoes)

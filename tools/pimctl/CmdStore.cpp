@@ -5,10 +5,12 @@
 #include "base/TextFile.h"
 #include "store/ReadingStore.h"
 #include "store/StoreQueries.h"
+#include "store/StoreUrl.h"
 
 #include <CLI/CLI.hpp>
 
 #include <QDate>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -148,6 +150,19 @@ QString storeUrl(const std::string &given)
                          : QString::fromStdString(given);
 }
 
+// A question asked of a store that is not there is an error: opening a
+// mistyped SQLite path would make an empty store and answer "nothing".
+bool openForQuery(ReadingStore &store, const std::string &given, QString &why)
+{
+    const QString url = storeUrl(given);
+    StoreUrl u;
+    if (StoreUrl::parse(url, u).isEmpty() && u.kind == StoreUrl::Kind::Sqlite && !QFileInfo::exists(u.path)) {
+        why = QStringLiteral("хранилище %1: нет такого файла").arg(u.display());
+        return false;
+    }
+    return store.open(url, &why);
+}
+
 } // namespace
 
 int CmdStore::consumption(bool json)
@@ -157,7 +172,7 @@ int CmdStore::consumption(bool json)
     if (!period(m_from, m_to, from, to, why))
         return usageError(why);
     ReadingStore store;
-    if (!store.open(storeUrl(m_url), &why))
+    if (!openForQuery(store, m_url, why))
         return failure(why, json);
     QList<ConsumptionRow> rows;
     if (!storeConsumption(store, from, to, QString::fromStdString(m_name), m_system, rows, &why))
@@ -209,7 +224,7 @@ int CmdStore::calculators(bool json)
 {
     QString why;
     ReadingStore store;
-    if (!store.open(storeUrl(m_url), &why))
+    if (!openForQuery(store, m_url, why))
         return failure(why, json);
     QList<CalculatorRow> rows;
     const QDate today = QDate::currentDate();
@@ -254,7 +269,7 @@ int CmdStore::exportCsv()
     if (m_csv.empty())
         return usageError(QStringLiteral("store export writes to --csv FILE"));
     ReadingStore store;
-    if (!store.open(storeUrl(m_url), &why))
+    if (!openForQuery(store, m_url, why))
         return failure(why, false);
     QList<QStringList> rows;
     const int kind = m_kind == "daily" ? 0 : m_kind == "hourly" ? 2 : -1;
