@@ -373,9 +373,25 @@ TEST(E2eStore, AStoreThatCannotBeUsedFailsTheRunNotTheFiles)
         {QStringLiteral("postgresql://pim@127.0.0.1:%1/readings").arg(freePort()), "хранилище postgresql://pim@127.0.0.1:", false},
         {"sqlite:" + shared.filePath("ro.sqlite"), "хранилище sqlite:", true},
     };
+    // The address sanitizer's allocator deadlocks in a pimctl started as
+    // another user through runuser and faketime; the shipped build runs the
+    // read-only case, the instrumented one the rest.
+#if defined(__SANITIZE_ADDRESS__)
+    const bool instrumented = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    const bool instrumented = true;
+#else
+    const bool instrumented = false;
+#endif
+#else
+    const bool instrumented = false;
+#endif
     int n = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(qPrintable(c.url));
+        if (c.asUser && instrumented)
+            continue;
         Sim sim;
         ASSERT_TRUE(sim.start(229, 6, {"--udp", "0", "--clock", "2026-03-15 12:00", "--clock-stopped", "--archive-start", kStart}));
         const QString out = c.asUser ? shared.filePath("out") : QDir::current().absoluteFilePath(QStringLiteral("out%1").arg(++n));
