@@ -41,16 +41,7 @@ double median(std::vector<double> v)
 
 int recordRequests(const QString &transcript)
 {
-    QFile f(transcript);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    int n = 0;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        const int at = int(line.indexOf(" > "));
-        if (at >= 0 && line.mid(at + 3).split(' ').value(4) == "03")
-            ++n;
-    }
-    return n;
+    return int(pimtest::requestCodes(transcript).count(3));
 }
 
 } // namespace

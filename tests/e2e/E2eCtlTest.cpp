@@ -77,24 +77,6 @@ QByteArray stderrUntil(QProcess &p, const QByteArray &marker)
     return err;
 }
 
-// The request codes a pimsim transcript holds, in order.
-QList<int> requestCodes(const QString &transcript)
-{
-    QFile f(transcript);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QList<int> codes;
-    for (const QString &line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
-        const int at = int(line.indexOf(QStringLiteral(" > ")));
-        if (at < 0)
-            continue;
-        const QStringList bytes = line.mid(at + 3).trimmed().split(QLatin1Char(' '));
-        if (bytes.size() > 4)
-            codes << bytes[4].toInt(nullptr, 16);
-    }
-    return codes;
-}
-
 QStringList strings(const QJsonValue &v)
 {
     QStringList l;
@@ -426,7 +408,7 @@ TEST(E2eCtl, InterruptDuringARecordWaitClosesTheRead)
     EXPECT_GE(rows, 1);
     EXPECT_EQ(QFileInfo(arh).size(), rows * pim::typeInfo(238)->arhRecordSize / 2);
     sim.stop();
-    const QList<int> codes = requestCodes(transcript);
+    const QList<int> codes = pimtest::requestCodes(transcript);
     ASSERT_FALSE(codes.isEmpty());
     EXPECT_EQ(codes.last(), pim::Q_ArhEnd);
 }

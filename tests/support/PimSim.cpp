@@ -188,4 +188,22 @@ CtlRun pimctlAt(const QString &clock, const QStringList &args, const QString &di
                dir);
 }
 
+// The request codes a pimsim transcript holds, in order.
+QList<int> requestCodes(const QString &transcript)
+{
+    QFile f(transcript);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QList<int> codes;
+    for (const QString &line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+        const int at = int(line.indexOf(QStringLiteral(" > ")));
+        if (at < 0)
+            continue;
+        const QStringList bytes = line.mid(at + 3).trimmed().split(QLatin1Char(' '));
+        if (bytes.size() > 4)
+            codes << bytes[4].toInt(nullptr, 16);
+    }
+    return codes;
+}
+
 } // namespace pimtest

@@ -70,4 +70,8 @@ CtlRun pimctlAt(const QString &clock, const QStringList &args, const QString &di
 // looks for its data (the modem page's phone book, say), is then the test's.
 CtlRun pimctlCopy(const QString &dir, const QStringList &args);
 
+// The request codes a pimsim transcript (--transcript) holds, in order;
+// empty when it cannot be read.
+QList<int> requestCodes(const QString &transcript);
+
 } // namespace pimtest

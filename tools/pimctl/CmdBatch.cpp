@@ -80,14 +80,6 @@ void workerStep(const QString &text)
     std::fflush(stdout);
 }
 
-QString csvCell(QString s)
-{
-    s.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-    if (s.contains(QLatin1Char(';')) || s.contains(QLatin1Char('"')))
-        s = QLatin1Char('"') + s.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
-    return s;
-}
-
 class CmdBatch final : public CtlCommand {
 public:
     using CtlCommand::CtlCommand;

@@ -1,4 +1,5 @@
 #include "CmdStore.h"
+#include "CtlCli.h"
 #include "CtlCommands.h"
 
 #include "base/DataPath.h"
@@ -24,29 +25,6 @@ namespace pimctl {
 
 namespace {
 
-int usageError(const QString &why)
-{
-    QTextStream(stderr) << "pimctl: " << why << Qt::endl;
-    return 2;
-}
-
-int failure(const QString &why, bool json)
-{
-    QTextStream(stderr) << why << Qt::endl;
-    if (json) {
-        QJsonObject o;
-        o[QStringLiteral("error")] = why;
-        const QByteArray b = QJsonDocument(o).toJson(QJsonDocument::Indented);
-        std::fwrite(b.constData(), 1, size_t(b.size()), stdout);
-    }
-    return 1;
-}
-
-bool out(const QByteArray &b)
-{
-    return std::fwrite(b.constData(), 1, size_t(b.size()), stdout) == size_t(b.size()) && std::fflush(stdout) == 0;
-}
-
 QJsonValue number(const std::optional<double> &v)
 {
     return v ? QJsonValue(*v) : QJsonValue();
@@ -55,13 +33,6 @@ QJsonValue number(const std::optional<double> &v)
 QString numberText(const std::optional<double> &v)
 {
     return v ? QString::number(*v, 'f', 3) : QString();
-}
-
-QString csvCell(QString s)
-{
-    if (s.contains(QLatin1Char(';')) || s.contains(QLatin1Char('"')))
-        s = QLatin1Char('"') + s.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
-    return s;
 }
 
 // Spreadsheet files as the program's other files: Windows-1251, CR LF,
@@ -119,11 +90,10 @@ void CmdStore::add(CLI::App &root)
 
 int CmdStore::run()
 {
-    const bool json = ctx.json;
     if (m_what == "consumption")
-        return consumption(json);
+        return consumption();
     if (m_what == "calculators")
-        return calculators(json);
+        return calculators();
     return exportCsv();
 }
 
@@ -165,18 +135,18 @@ bool openForQuery(ReadingStore &store, const std::string &given, QString &why)
 
 } // namespace
 
-int CmdStore::consumption(bool json)
+int CmdStore::consumption()
 {
     QDate from, to;
     QString why;
     if (!period(m_from, m_to, from, to, why))
-        return usageError(why);
+        return ctx.usage(why);
     ReadingStore store;
     if (!openForQuery(store, m_url, why))
-        return failure(why, json);
+        return ctx.fail(why);
     QList<ConsumptionRow> rows;
     if (!storeConsumption(store, from, to, QString::fromStdString(m_name), m_system, rows, &why))
-        return failure(why, json);
+        return ctx.fail(why);
 
     QJsonArray list;
     QList<QStringList> table{{QStringLiteral("имя"), QStringLiteral("тип"), QStringLiteral("номер"),
@@ -209,7 +179,7 @@ int CmdStore::consumption(bool json)
                              r.reset ? QStringLiteral("да") : QString()};
     }
     if (!m_csv.empty() && !writeCsv(QString::fromStdString(m_csv), table, why))
-        return failure(QStringLiteral("файл %1: %2").arg(QString::fromStdString(m_csv), why), json);
+        return ctx.fail(QStringLiteral("файл %1: %2").arg(QString::fromStdString(m_csv), why));
     QJsonObject o;
     o[QStringLiteral("from")] = from.toString(Qt::ISODate);
     o[QStringLiteral("to")] = to.toString(Qt::ISODate);
@@ -217,19 +187,19 @@ int CmdStore::consumption(bool json)
     QString text;
     for (const QStringList &r : table)
         text += r.join(QLatin1Char('\t')) + QLatin1Char('\n');
-    return out(json ? QJsonDocument(o).toJson(QJsonDocument::Indented) : text.toUtf8()) ? 0 : 1;
+    return ctx.print(o, text) ? Done : Failed;
 }
 
-int CmdStore::calculators(bool json)
+int CmdStore::calculators()
 {
     QString why;
     ReadingStore store;
     if (!openForQuery(store, m_url, why))
-        return failure(why, json);
+        return ctx.fail(why);
     QList<CalculatorRow> rows;
     const QDate today = QDate::currentDate();
     if (!storeCalculators(store, today, rows, &why))
-        return failure(why, json);
+        return ctx.fail(why);
     QJsonArray list;
     QString text = QStringLiteral("имя\tтип\tномер\tсвязь\tвиден\tитог\tсуточная\tчасовая\tнет дней из 31\tтекст\n");
     for (const CalculatorRow &r : rows) {
@@ -257,7 +227,7 @@ int CmdStore::calculators(bool json)
     }
     QJsonObject o;
     o[QStringLiteral("calculators")] = list;
-    return out(json ? QJsonDocument(o).toJson(QJsonDocument::Indented) : text.toUtf8()) ? 0 : 1;
+    return ctx.print(o, text) ? Done : Failed;
 }
 
 int CmdStore::exportCsv()
@@ -265,18 +235,18 @@ int CmdStore::exportCsv()
     QDate from, to;
     QString why;
     if (!period(m_from, m_to, from, to, why))
-        return usageError(why);
+        return ctx.usage(why);
     if (m_csv.empty())
-        return usageError(QStringLiteral("store export writes to --csv FILE"));
+        return ctx.usage(QStringLiteral("store export writes to --csv FILE"));
     ReadingStore store;
     if (!openForQuery(store, m_url, why))
-        return failure(why, false);
+        return ctx.fail(why, false);
     QList<QStringList> rows;
     const int kind = m_kind == "daily" ? 0 : m_kind == "hourly" ? 2 : -1;
     if (!storeExport(store, from, to, kind, rows, &why))
-        return failure(why, false);
+        return ctx.fail(why, false);
     if (!writeCsv(QString::fromStdString(m_csv), rows, why))
-        return failure(QStringLiteral("файл %1: %2").arg(QString::fromStdString(m_csv), why), false);
+        return ctx.fail(QStringLiteral("файл %1: %2").arg(QString::fromStdString(m_csv), why), false);
     QTextStream(stderr) << QStringLiteral("записан %1: %2 записей").arg(QString::fromStdString(m_csv)).arg(rows.size() - 1)
                         << Qt::endl;
     return 0;

@@ -19,8 +19,8 @@ public:
     int run() override;
 
 private:
-    int consumption(bool json);
-    int calculators(bool json);
+    int consumption();
+    int calculators();
     int exportCsv();
 
     std::string m_what, m_url, m_from, m_to, m_name, m_csv, m_kind;

@@ -142,4 +142,12 @@ CLI::Validator archiveKind()
         [](std::string &v) { return v == "daily" || v == "hourly" ? std::string() : "bad value " + v; }, "");
 }
 
+QString csvCell(QString s)
+{
+    s.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    if (s.contains(QLatin1Char(';')) || s.contains(QLatin1Char('"')))
+        s = QLatin1Char('"') + s.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+    return s;
+}
+
 } // namespace pimctl

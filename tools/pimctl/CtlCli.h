@@ -24,6 +24,9 @@ CLI::App *addCtlCommand(CLI::App &root, const std::string &name, const std::stri
                         const std::string &description);
 
 bool toInt(const QString &s, int &v, int lo, int hi);
+// One cell of the program's ';' spreadsheets: quoted when it holds ';' or
+// '"', its line breaks made blanks so that a row stays one line.
+QString csvCell(QString s);
 // An integer option, decimal only (08 is eight, not a fault of octal).
 CLI::Option *intOption(CLI::App *app, const std::string &name, int &target, int lo, int hi, const std::string &type,
                        const std::string &help, bool *set = nullptr);
