@@ -197,13 +197,12 @@ TEST(E2eCtl, ArchiveOnATerminalFitsItsWidth)
 
     // The same read, at the same moment, under a pseudo-terminal (script)
     // 100 columns wide.
-    const QString faketime = QStandardPaths::findExecutable("faketime");
-    ASSERT_FALSE(faketime.isEmpty());
+    QString why;
+    const QStringList clock = pimtest::atClock("2026-03-10 12:30", &why);
+    ASSERT_FALSE(clock.isEmpty()) << qPrintable(why);
     QStringList quoted;
     // Its traces go to the run's folder, not below the build's data folder.
-    for (const QString &a : QStringList{faketime, "2026-03-10 12:30:00", QDir(binDir()).filePath("pimctl"), "--trace",
-                                        dir.path()}
-                                + args)
+    for (const QString &a : clock + QStringList{QDir(binDir()).filePath("pimctl"), "--trace", dir.path()} + args)
         quoted << "'" + a + "'";
     QProcess p;
     p.setWorkingDirectory(dir.path());

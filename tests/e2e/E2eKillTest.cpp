@@ -24,19 +24,6 @@ namespace {
 
 const char kClock[] = "2025-06-15 10:30";
 
-// The library faketime preloads: the program itself is the child, so its
-// death by a signal is seen as such.
-QString faketimeLibrary()
-{
-    for (const QString &lib : QDir("/usr/lib").entryList({"*"}, QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString path = "/usr/lib/" + lib + "/faketime/libfaketime.so.1";
-        if (QFileInfo::exists(path))
-            return path;
-    }
-    return QFileInfo::exists("/usr/lib/faketime/libfaketime.so.1") ? QString("/usr/lib/faketime/libfaketime.so.1")
-                                                                    : QString();
-}
-
 struct Ran {
     bool killed = false;
     int code = -1;
@@ -49,11 +36,13 @@ Ran run(const QString &program, const QStringList &args, const QString &dir, con
 {
     Ran r;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QString lib = faketimeLibrary();
+    const QString lib = pimtest::faketimeLibrary();
     if (lib.isEmpty()) {
         r.err = "libfaketime is missing (scripts/setup installs faketime)";
         return r;
     }
+    // The library itself, not the faketime wrapper: the program is then the
+    // child, so its death by a signal is seen as such.
     env.insert("LD_PRELOAD", lib);
     env.insert("FAKETIME", QString("@") + kClock + ":00");
     env.remove("PIM_TEST_KILL_SAVING");

@@ -199,9 +199,9 @@ private:
 std::unique_ptr<QProcess> startCtlAt(const QString &clock, const QStringList &args)
 {
     auto p = std::make_unique<QProcess>();
-    p->start(QStandardPaths::findExecutable(QStringLiteral("faketime")),
-             QStringList{"-f", "@" + clock + ":00", QDir(binDir()).filePath("pimctl"), "--trace", QDir::currentPath()}
-                 + args);
+    const QStringList cmd = pimtest::atClock(clock)
+        + QStringList{QDir(binDir()).filePath("pimctl"), "--trace", QDir::currentPath()} + args;
+    p->start(cmd.first(), cmd.mid(1));
     return p;
 }
 
@@ -400,9 +400,8 @@ TEST(E2eStore, AStoreThatCannotBeUsedFailsTheRunNotTheFiles)
             ASSERT_TRUE(QFile::exists(exe) || QFile::copy(QDir(binDir()).filePath("pimctl"), exe));
             QProcess p;
             p.setWorkingDirectory(shared.path());
-            const QStringList cmd = unprivileged() + QStringList{QStandardPaths::findExecutable("faketime"), "-f",
-                                                                 "@2026-03-15 12:00:00", exe, "--trace", out}
-                + args;
+            const QStringList cmd = unprivileged() + pimtest::atClock("2026-03-15 12:00")
+                + QStringList{exe, "--trace", out} + args;
             p.start(cmd.first(), cmd.mid(1));
             ASSERT_TRUE(p.waitForFinished(120000));
             r.code = p.exitCode();

@@ -160,32 +160,51 @@ CtlRun pimctlCopy(const QString &dir, const QStringList &args)
     return run(exe, args, dir);
 }
 
+QString faketimeLibrary()
+{
+    const QString lib = QStringLiteral("/faketime/libfaketime.so.1");
+    for (const QString &arch : QDir(QStringLiteral("/usr/lib")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString path = QStringLiteral("/usr/lib/") + arch + lib;
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return QFileInfo::exists(QStringLiteral("/usr/lib") + lib) ? QStringLiteral("/usr/lib") + lib : QString();
+}
+
+QStringList atClock(const QString &clock, QString *why)
+{
+    const QString lib = faketimeLibrary();
+    if (lib.isEmpty()) {
+        if (why)
+            *why = QStringLiteral("libfaketime is missing (scripts/setup installs faketime)");
+        return {};
+    }
+    // pimsim's --clock leaves the seconds out; faketime wants them.
+    QDateTime at = QDateTime::fromString(clock, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (!at.isValid())
+        at = QDateTime::fromString(clock, QStringLiteral("yyyy-MM-dd hh:mm"));
+    if (!at.isValid()) {
+        if (why)
+            *why = QStringLiteral("the clock \"") + clock + QStringLiteral("\" is no \"YYYY-MM-DD hh:mm[:ss]\"");
+        return {};
+    }
+    // "@": the clock starts there and runs; timers keep the real pace.
+    return {QStringLiteral("env"), QStringLiteral("LD_PRELOAD=") + lib,
+            QStringLiteral("FAKETIME=@") + at.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))};
+}
+
 CtlRun pimctlAt(const QString &clock, const QStringList &args, const QString &dir)
 {
     CtlRun r;
     const QString bin = pimctlBinary(r);
     if (bin.isEmpty())
         return r;
-    const QString faketime = QStandardPaths::findExecutable(QStringLiteral("faketime"));
-    if (faketime.isEmpty()) {
-        r.err = QStringLiteral("faketime is missing (scripts/setup installs it)");
+    const QStringList prefix = atClock(clock, &r.err);
+    if (prefix.isEmpty()) {
+        r.err = QStringLiteral("pimctlAt: ") + r.err;
         return r;
     }
-    // faketime wants the seconds: without them it runs nothing, says so on
-    // stderr and exits 1, which reads like a failed device. pimsim's
-    // --clock leaves them out, so either form is taken here.
-    QDateTime at = QDateTime::fromString(clock, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    if (!at.isValid())
-        at = QDateTime::fromString(clock, QStringLiteral("yyyy-MM-dd hh:mm"));
-    if (!at.isValid()) {
-        r.err = QStringLiteral("pimctlAt: the clock \"") + clock + QStringLiteral("\" is no \"YYYY-MM-DD hh:mm[:ss]\"");
-        return r;
-    }
-    // "@": the clock starts there and runs; timers keep the real pace.
-    return run(faketime,
-               QStringList{QStringLiteral("-f"), QLatin1Char('@') + at.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), bin}
-                   + traceIn(dir, args),
-               dir);
+    return run(prefix.first(), prefix.mid(1) + QStringList{bin} + traceIn(dir, args), dir);
 }
 
 // The request codes a pimsim transcript holds, in order.

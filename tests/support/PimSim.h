@@ -70,6 +70,18 @@ CtlRun pimctlAt(const QString &clock, const QStringList &args, const QString &di
 // looks for its data (the modem page's phone book, say), is then the test's.
 CtlRun pimctlCopy(const QString &dir, const QStringList &args);
 
+// The words that start a program with the computer's clock at `clock`
+// ("YYYY-MM-DD hh:mm[:ss]"), running on from there: `env LD_PRELOAD=<the
+// faketime library> FAKETIME=@...`, to go before the program on a command
+// line (alone, after runuser, inside script). Not the faketime wrapper: its
+// semaphore is named by its process number and stays behind when the wrapper
+// is killed, and a later wrapper given the same number refuses to run, which
+// reads like a failed device. Empty, with `why` said, when the library is
+// missing or the clock is no such moment.
+QStringList atClock(const QString &clock, QString *why = nullptr);
+// The faketime library's path; empty when it is not installed.
+QString faketimeLibrary();
+
 // The request codes a pimsim transcript (--transcript) holds, in order;
 // empty when it cannot be read.
 QList<int> requestCodes(const QString &transcript);
