@@ -103,6 +103,7 @@ const QList<ModuleRow> &moduleRows()
                 .reader = Reader::R225,
                 .writeForm = WriteForm::Silent,
                 .printFamily = PrintFamily::U25,
+                .hotWaterTemperature = true,
                 .calibration = {
                     .kinds = {0, 1},
                     .points = 2,
@@ -139,6 +140,7 @@ const QList<ModuleRow> &moduleRows()
                 .reader = Reader::R227,
                 .writeForm = WriteForm::Status,
                 .printFamily = PrintFamily::U27,
+                .hotWaterTemperature = true,
                 .calibration = {
                     .kinds = {0, 1},
                     .points = 2,

@@ -184,6 +184,9 @@ struct ModuleFacts {
     // the module keeps no change log.
     std::optional<ModuleId> changeLogRecords = std::nullopt;
     PrintFamily printFamily = PrintFamily::TwoSystem;
+    // The third archive temperature is the hot-water one (the single-system
+    // pair's grid calls it so), not an additional sensor.
+    bool hotWaterTemperature = false;
     CalibrationInfo calibration = {}; // all but channels and captions
     struct Imitation {
         bool stateGenerator = false; // the two-system state generator

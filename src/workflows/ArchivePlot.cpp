@@ -3,6 +3,7 @@
 #include "base/Dates.h"
 #include "base/TextFile.h"
 #include "devices/ArhCodec.h"
+#include "devices/Registry.h"
 
 #include <QBuffer>
 #include <QFontMetrics>
@@ -42,9 +43,9 @@ struct PanelDef {
 
 QList<PanelDef> panelsFor(const ArhCodec &codec)
 {
-    // The single-system pair calls its third temperature by what it is,
-    // as their grid does.
-    const bool hotWater = codec.module() == ModuleId::U25 || codec.module() == ModuleId::U27;
+    // A third temperature that is the hot water's is called so, as the
+    // grid does.
+    const bool hotWater = moduleFacts(codec.module()).hotWaterTemperature;
     // In a difference view the counters hold what was used in each period,
     // so the same fields serve both views.
     return {
