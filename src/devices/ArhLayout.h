@@ -2,7 +2,7 @@
 // The table that describes one module's archive: record layout, reply
 // layout, depth, grid cells and headers, column maps and the rules of the
 // differential view. The codec code is the same for every module; what
-// differs lives in these tables (ArhU25.cpp, ArhU27.cpp, ArhTwoSystem.cpp).
+// differs lives in these tables (ArhCodecU25.cpp, ArhCodecU27.cpp, ArhCodecTwoSystem.cpp).
 
 #include "devices/ArhCodec.h"
 #include "devices/Registry.h"

@@ -1,11 +1,17 @@
 #include "devices/Registry.h"
 
-#include "devices/ArhTwoSystem.h"
-#include "devices/ArhU25.h"
-#include "devices/ArhU27.h"
-#include "devices/ParamSingle.h"
-#include "devices/ParamTwoSystem.h"
+#include "devices/ArhCodecTwoSystem.h"
+#include "devices/ArhCodecU25.h"
+#include "devices/ArhCodecU27.h"
+#include "devices/ParamCodecU25.h"
+#include "devices/ParamCodecU27.h"
+#include "devices/ParamCodecU128.h"
+#include "devices/ParamCodecTwoSystem.h"
 #include "devices/StateCodec.h"
+#include "devices/StateCodecU128.h"
+#include "devices/StateCodecU25.h"
+#include "devices/StateCodecU27.h"
+#include "devices/StateCodecTwoSystem.h"
 
 #include "base/Format.h"
 #include "protocol/Fields.h"
@@ -82,8 +88,8 @@ const QList<ModuleRow> &moduleRows()
                     .stateOnWrite = true,
                 },
             },
-            .makeState = make<StateCodec, StateCodec128>,
-            .makeParam = make<ParamCodec, ParamCodec128>,
+            .makeState = make<StateCodec, StateCodecU128>,
+            .makeParam = make<ParamCodec, ParamCodecU128>,
             .makeArh = nullptr,
         },
         {
@@ -119,9 +125,9 @@ const QList<ModuleRow> &moduleRows()
                     .stateOnWrite = false,
                 },
             },
-            .makeState = make<StateCodec, StateCodec25>,
-            .makeParam = make<ParamCodec, ParamCodec25>,
-            .makeArh = make<ArhCodec, ArhU25>,
+            .makeState = make<StateCodec, StateCodecU25>,
+            .makeParam = make<ParamCodec, ParamCodecU25>,
+            .makeArh = make<ArhCodec, ArhCodecU25>,
         },
         {
             .id = ModuleId::U27,
@@ -155,9 +161,9 @@ const QList<ModuleRow> &moduleRows()
                     .stateOnWrite = false,
                 },
             },
-            .makeState = make<StateCodec, StateCodec27>,
-            .makeParam = make<ParamCodec, ParamCodec27>,
-            .makeArh = make<ArhCodec, ArhU27>,
+            .makeState = make<StateCodec, StateCodecU27>,
+            .makeParam = make<ParamCodec, ParamCodecU27>,
+            .makeArh = make<ArhCodec, ArhCodecU27>,
         },
         {
             .id = ModuleId::U28,
@@ -186,9 +192,9 @@ const QList<ModuleRow> &moduleRows()
                     .stateOnWrite = false,
                 },
             },
-            .makeState = make<StateCodec, StateCodec2>,
-            .makeParam = make<ParamCodec, ParamCodecTwo>,
-            .makeArh = make<ArhCodec, ArhTwoSystem>,
+            .makeState = make<StateCodec, StateCodecTwoSystem>,
+            .makeParam = make<ParamCodec, ParamCodecTwoSystem>,
+            .makeArh = make<ArhCodec, ArhCodecTwoSystem>,
         },
         {
             .id = ModuleId::U29,
@@ -217,9 +223,9 @@ const QList<ModuleRow> &moduleRows()
                     .stateOnWrite = false,
                 },
             },
-            .makeState = make<StateCodec, StateCodec2>,
-            .makeParam = make<ParamCodec, ParamCodecTwo>,
-            .makeArh = make<ArhCodec, ArhTwoSystem>,
+            .makeState = make<StateCodec, StateCodecTwoSystem>,
+            .makeParam = make<ParamCodec, ParamCodecTwoSystem>,
+            .makeArh = make<ArhCodec, ArhCodecTwoSystem>,
         },
         {
             .id = ModuleId::U34,
@@ -243,9 +249,9 @@ const QList<ModuleRow> &moduleRows()
                 .calibration = twoSystemCalibration(true),
                 .imitation = kLayoutState,
             },
-            .makeState = make<StateCodec, StateCodec2>,
-            .makeParam = make<ParamCodec, ParamCodecTwo>,
-            .makeArh = make<ArhCodec, ArhTwoSystem>,
+            .makeState = make<StateCodec, StateCodecTwoSystem>,
+            .makeParam = make<ParamCodec, ParamCodecTwoSystem>,
+            .makeArh = make<ArhCodec, ArhCodecTwoSystem>,
         },
         {
             .id = ModuleId::U38,
@@ -268,9 +274,9 @@ const QList<ModuleRow> &moduleRows()
                 .calibration = twoSystemCalibration(true),
                 .imitation = kLayoutState,
             },
-            .makeState = make<StateCodec, StateCodec2>,
-            .makeParam = make<ParamCodec, ParamCodecTwo>,
-            .makeArh = make<ArhCodec, ArhTwoSystem>,
+            .makeState = make<StateCodec, StateCodecTwoSystem>,
+            .makeParam = make<ParamCodec, ParamCodecTwoSystem>,
+            .makeArh = make<ArhCodec, ArhCodecTwoSystem>,
         },
     };
     return rows;

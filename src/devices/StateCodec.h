@@ -2,7 +2,9 @@
 // The state codec of a module: the decoded state record, the check and
 // decoding of a state reply (DecState), the value texts (SLfromState), the
 // display table of the state page (StateView), the error-code tables and
-// the imitated state reply.
+// the imitated state reply. The modules' codecs derive from it, each family
+// in a header of its name: StateCodecU128, StateCodecSingle (the base of
+// StateCodecU25 and StateCodecU27) and StateCodecTwoSystem.
 //
 // Every codec keeps its one record for the whole run; a reply that is
 // refused leaves it exactly as it was.
@@ -167,134 +169,6 @@ protected:
 
 private:
     const ValueFormat *m_format = &defaultValueFormat();
-};
-
-// ---------------------------------------------------------------- modules
-
-class StateCodec128 : public StateCodec {
-public:
-    ModuleId module() const override { return ModuleId::U128; }
-    int stateLength() const override;
-    QStringList SLfromState(int system = 0) const override;
-    const StateView &view() const override;
-    bool valueShown(int index) const override;
-    const QStringList &errorTexts(int tag) const override;
-    bool hasImitation() const override { return true; }
-    QString ImitState(const Tab &request, Imitator &im, Tab &reply) override;
-
-    const StateRec128 &rec() const { return m_rec; }
-    StateRec128 &rec() { return m_rec; }
-    // The decoding itself, for the configuration of type 128 (read with the
-    // state command): fills `rec` only when the text is empty.
-    static QString decode128(const Tab &reply, const Identity &id, StateRec128 &rec);
-    static QStringList list128(const StateRec128 &rec, const ValueFormat &format);
-
-protected:
-    QString decode(const Tab &reply, const Identity &id) override;
-
-private:
-    StateRec128 m_rec;
-};
-
-namespace state {
-template <class Rec>
-struct SingleField;
-}
-
-// U25 and U27: one system and one error byte. One implementation, driven by
-// the module's table of values (StateSingle.h) and its error table.
-template <class Rec>
-class StateCodecSingle : public StateCodec {
-public:
-    using Fields = QList<state::SingleField<Rec>>;
-
-    QStringList SLfromState(int system = 0) const override;
-    const StateView &view() const override;
-    const QStringList &errorTexts(int) const override { return *m_errors; }
-    int errorCode(int, int = 0) const override { return m_rec.error; }
-    void setErrorCode(int, int, int code) override { m_rec.error = code; }
-    bool hasImitation() const override { return true; }
-
-    const Rec &rec() const { return m_rec; }
-
-protected:
-    StateCodecSingle(const Fields &fields, const QStringList &errors) : m_fields(&fields), m_errors(&errors) {}
-    QString decode(const Tab &reply, const Identity &id) override;
-
-private:
-    const Fields *m_fields;
-    const QStringList *m_errors;
-    Rec m_rec;
-};
-
-// Instantiated once, beside the module's table.
-extern template class StateCodecSingle<StateRec25>;
-extern template class StateCodecSingle<StateRec27>;
-
-class StateCodec25 : public StateCodecSingle<StateRec25> {
-public:
-    StateCodec25();
-    ModuleId module() const override { return ModuleId::U25; }
-    int stateLength() const override;
-    QString ImitState(const Tab &request, Imitator &im, Tab &reply) override;
-};
-
-class StateCodec27 : public StateCodecSingle<StateRec27> {
-public:
-    StateCodec27();
-    ModuleId module() const override { return ModuleId::U27; }
-    int stateLength() const override;
-    QString ImitState(const Tab &request, Imitator &im, Tab &reply) override;
-};
-
-// U28, U29, U34 and U38: one implementation, their differences are tables.
-class StateCodec2 : public StateCodec {
-public:
-    // One value: encoding, offsets for system 1 and 2 (equal for the byte
-    // both halves share), where it goes in the half, and how it is shown.
-    struct Field {
-        enum Enc { F32, U8 };
-        Enc enc;
-        int off1;
-        int off2;
-        double StateHalf::*real;
-        int StateHalf::*integer;
-        StateViewItem view;
-    };
-    struct Layout {
-        ModuleId module;
-        int length;
-        QString erundec;
-        QList<Field> fields;
-    };
-    static const Layout &layout(ModuleId id); // U28, U29, U34, U38
-
-    explicit StateCodec2(ModuleId id);
-
-    ModuleId module() const override { return m_layout->module; }
-    int stateLength() const override { return m_layout->length; }
-    int halves() const override { return 2; }
-    QStringList SLfromState(int system = 0) const override;
-    const StateView &view() const override { return m_view; }
-    const QStringList &errorTexts(int tag) const override;
-    int errorCode(int tag, int system = 0) const override;
-    void setErrorCode(int tag, int system, int code) override;
-    // Plausible readings of both systems written by the module's layout, so
-    // the module's decoder takes them: temperatures, pressures in the
-    // module's unit, flows, the volumes and masses of some months of work
-    // at those flows, the heat of those volumes, the error bytes.
-    bool hasImitation() const override { return true; }
-    QString ImitState(const Tab &request, Imitator &im, Tab &reply) override;
-
-    const StateRec2 &rec() const { return m_rec; }
-
-protected:
-    QString decode(const Tab &reply, const Identity &id) override;
-
-private:
-    const Layout *m_layout;
-    StateView m_view;
-    StateRec2 m_rec;
 };
 
 // The error tables of the modules, entry 0 " НОРМА".

@@ -61,9 +61,9 @@ DebugPage::DebugPage(Events &events, WorkflowUi &ui, ExchangeEngine &engine, Asy
     m_cbv = kit::combo("CBv", "предопределенные значения тащи на таблицу", this);
     m_cbv->addItems(predefinedValues());
     m_cbv->setCurrentIndex(-1);
-    m_label1 = kit::label("Label1", "КОДИРОВКА:", "дв.щ-закодировать и послать", this);
+    m_encodeCaption = kit::label("Label1", "КОДИРОВКА:", "дв.щ-закодировать и послать", this);
     m_lcod = kit::label("Lcod", "НЕ ОПРЕДЕЛЕНО", "дв.щ-закодировать и послать", this);
-    m_label2 = kit::label("Label2", "РАСКОДИРОВКА:", "", this);
+    m_decodeCaption = kit::label("Label2", "РАСКОДИРОВКА:", "", this);
     m_ldec = kit::label("Ldec", "НЕ ОПРЕДЕЛЕНО", "", this);
     m_cbp = kit::check("CBp", "посылать", "послать конкретно", false, this);
     m_cbdec = kit::check("CBdec", "только значения", "Не выдавать по байтам", false, this);
@@ -85,9 +85,9 @@ DebugPage::DebugPage(Events &events, WorkflowUi &ui, ExchangeEngine &engine, Asy
     g->addWidget(m_cbcmd, 1, 0, 1, 2);
     g->addWidget(m_cbfmt, 1, 2);
     g->addWidget(m_cbv, 1, 3);
-    g->addWidget(m_label1, 2, 0);
+    g->addWidget(m_encodeCaption, 2, 0);
     g->addWidget(m_lcod, 2, 1);
-    g->addWidget(m_label2, 2, 2);
+    g->addWidget(m_decodeCaption, 2, 2);
     g->addWidget(m_ldec, 2, 3);
     auto *options = new QHBoxLayout;
     options->addWidget(send);
@@ -122,7 +122,7 @@ DebugPage::DebugPage(Events &events, WorkflowUi &ui, ExchangeEngine &engine, Asy
     // Sources of drags; targets of the table list.
     for (QWidget *w : {static_cast<QWidget *>(m_cbcmd), static_cast<QWidget *>(m_cbfmt), static_cast<QWidget *>(m_cbv)})
         w->installEventFilter(this);
-    for (QLabel *l : {m_label1, m_lcod, m_label2, m_ldec}) {
+    for (QLabel *l : {m_encodeCaption, m_lcod, m_decodeCaption, m_ldec}) {
         l->setAcceptDrops(true);
         l->installEventFilter(this);
     }
@@ -419,7 +419,7 @@ bool DebugPage::eventFilter(QObject *o, QEvent *e)
                 gridDoubleClick(m_pressedRow, m_pressedCtrl);
             return true;
         }
-        if (o == m_label1 || o == m_lcod) {
+        if (o == m_encodeCaption || o == m_lcod) {
             encodeAndSend();
             return true;
         }
@@ -447,7 +447,7 @@ bool DebugPage::eventFilter(QObject *o, QEvent *e)
         auto *de = static_cast<QDragMoveEvent *>(e);
         const QString source = sourceOf(de->mimeData());
         const bool onGrid = o == m_sgcmd->viewport() && !source.isEmpty();
-        const bool onLabel = (o == m_label1 || o == m_lcod || o == m_label2 || o == m_ldec)
+        const bool onLabel = (o == m_encodeCaption || o == m_lcod || o == m_decodeCaption || o == m_ldec)
             && source == QLatin1String("CBcmd");
         if (onGrid || onLabel)
             de->acceptProposedAction();
@@ -461,9 +461,9 @@ bool DebugPage::eventFilter(QObject *o, QEvent *e)
         bool taken = false;
         if (o == m_sgcmd->viewport())
             taken = dropOnGrid(m_sgcmd->rowAt(int(de->position().y())), source);
-        else if (o == m_label1 || o == m_lcod)
+        else if (o == m_encodeCaption || o == m_lcod)
             taken = dropOnLabel(true, source);
-        else if (o == m_label2 || o == m_ldec)
+        else if (o == m_decodeCaption || o == m_ldec)
             taken = dropOnLabel(false, source);
         if (taken)
             de->acceptProposedAction();

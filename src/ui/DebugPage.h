@@ -81,7 +81,7 @@ private:
     QLabel *m_ldstate;
     QComboBox *m_cbcd, *m_cbbd, *m_cbcmd, *m_cbfmt, *m_cbv;
     QSpinBox *m_setu, *m_senou;
-    QLabel *m_label1, *m_lcod, *m_label2, *m_ldec;
+    QLabel *m_encodeCaption, *m_lcod, *m_decodeCaption, *m_ldec;
     QCheckBox *m_cbp, *m_cbdec, *m_cbant, *m_ascii;
     QTableWidget *m_sgcmd;
     QListWidget *m_lbq;

@@ -82,9 +82,9 @@ MiraWindow::MiraWindow(OperatorPrompts &prompts, QWidget *parent)
         m_tree->hideColumn(c);
     m_tree->header()->hide();
     cl->addWidget(m_tree);
-    m_bitBtn1 = new QPushButton(QStringLiteral("Перейти в папку с программой"), computer);
-    m_bitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    cl->addWidget(m_bitBtn1);
+    m_programFolderButton = new QPushButton(QStringLiteral("Перейти в папку с программой"), computer);
+    m_programFolderButton->setObjectName(QStringLiteral("BitBtn1"));
+    cl->addWidget(m_programFolderButton);
 
     auto *right = new QSplitter(Qt::Vertical, split);
     auto *files = new QGroupBox(QStringLiteral("МИРА файлы"), right);
@@ -107,7 +107,7 @@ MiraWindow::MiraWindow(OperatorPrompts &prompts, QWidget *parent)
     connect(m_open, &QAction::triggered, this, &MiraWindow::AfileDLOpenExecute);
     connect(m_list, &QAction::triggered, this, &MiraWindow::AFileListExecute);
     connect(m_renameAction, &QAction::triggered, this, &MiraWindow::AMIRARENAMEExecute);
-    connect(m_bitBtn1, &QPushButton::clicked, this, &MiraWindow::BitBtn1Click);
+    connect(m_programFolderButton, &QPushButton::clicked, this, &MiraWindow::BitBtn1Click);
     connect(m_lvc, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { LVcClick(item); });
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &i) {
         if (isVisible() && i.isValid())

@@ -65,7 +65,7 @@ private:
     QLabel *m_laind;
     QTreeView *m_tree;
     QFileSystemModel *m_fs;
-    QPushButton *m_bitBtn1;
+    QPushButton *m_programFolderButton;
     QTreeWidget *m_lvc;
     QTextEdit *m_rename;
     QAction *m_help, *m_copy, *m_open, *m_list, *m_renameAction;

@@ -41,8 +41,8 @@ PortPage::PortPage(Events &events, TCommPortDriver &port, StatusSink &status, De
     : QWidget(parent), m_events(events), m_port(port), m_status(status), m_session(session)
 {
     setObjectName(QStringLiteral("TScom"));
-    m_cbC = list("cbC", "COM-порт", this);
-    m_cbC->setMinimumContentsLength(14);
+    m_portList = list("cbC", "COM-порт", this);
+    m_portList->setMinimumContentsLength(14);
     m_rate = list("cbBaudRate", "СКОРОСТЬ ОБМЕНА", this);
     m_parity = list("CBeo", "четность", this);
     m_bits = list("cbz", "размер", this);
@@ -73,7 +73,7 @@ PortPage::PortPage(Events &events, TCommPortDriver &port, StatusSink &status, De
     m_state->setToolTip(QStringLiteral("Состояние порта"));
 
     auto *g = new QGridLayout(this);
-    g->addWidget(m_cbC, 0, 0, 1, 2);
+    g->addWidget(m_portList, 0, 0, 1, 2);
     g->addWidget(m_portSet, 0, 2);
     g->addWidget(m_state, 1, 0, 1, 3);
     g->addWidget(m_rate, 2, 0);
@@ -87,7 +87,7 @@ PortPage::PortPage(Events &events, TCommPortDriver &port, StatusSink &status, De
 
     // A click on the list checks the chosen port (also when the same one is
     // chosen again).
-    connect(m_cbC, &QComboBox::activated, this, [this] { PortCheck(m_cbC); });
+    connect(m_portList, &QComboBox::activated, this, [this] { PortCheck(m_portList); });
     for (QComboBox *c : {m_rate, m_parity, m_bits, m_stop})
         connect(c, &QComboBox::currentIndexChanged, this, &PortPage::ApplyPortSettings);
     connect(m_sed, &QSpinBox::valueChanged, this, &PortPage::ApplyPortSettings);
@@ -111,8 +111,8 @@ QStringList PortPage::EnumPorts()
 
 void PortPage::fillPorts()
 {
-    m_cbC->clear();
-    m_cbC->addItems(EnumPorts());
+    m_portList->clear();
+    m_portList->addItems(EnumPorts());
 }
 
 void PortPage::fillLists()
@@ -137,9 +137,9 @@ void PortPage::fillLists()
 
 bool PortPage::openFirstUsable()
 {
-    for (int i = 0; i < m_cbC->count(); ++i) {
-        m_cbC->setCurrentIndex(i);
-        if (PortCheck(m_cbC))
+    for (int i = 0; i < m_portList->count(); ++i) {
+        m_portList->setCurrentIndex(i);
+        if (PortCheck(m_portList))
             return true;
     }
     return false;
@@ -149,7 +149,7 @@ bool PortPage::openFirstUsable()
 bool PortPage::PortCheck(QComboBox *sender)
 {
     if (!sender)
-        sender = m_cbC;
+        sender = m_portList;
     if (m_guard && !m_guard())
         return m_free;
     m_session.resetIdentity();
@@ -199,13 +199,13 @@ bool PortPage::portIsFree() const
 
 void PortPage::choosePort(const QString &name)
 {
-    int i = m_cbC->findText(name);
+    int i = m_portList->findText(name);
     if (i < 0) {
-        m_cbC->addItem(name);
-        i = m_cbC->count() - 1;
+        m_portList->addItem(name);
+        i = m_portList->count() - 1;
     }
-    m_cbC->setCurrentIndex(i);
-    PortCheck(m_cbC);
+    m_portList->setCurrentIndex(i);
+    PortCheck(m_portList);
 }
 
 void PortPage::ApplyPortSettings()
@@ -213,7 +213,7 @@ void PortPage::ApplyPortSettings()
     if (!m_events.on())
         return;
     takeLineSettings();
-    PortCheck(m_cbC);
+    PortCheck(m_portList);
 }
 
 void PortPage::takeLineSettings()
@@ -243,7 +243,7 @@ void PortPage::CBPortSetClick()
     if (!m_events.on())
         return;
     const bool shown = m_portSet->isChecked();
-    m_cbC->setEnabled(!shown);
+    m_portList->setEnabled(!shown);
     for (QWidget *w : std::initializer_list<QWidget *>{m_rate, m_parity, m_bits, m_stop, m_sed, m_def, m_spc})
         w->setVisible(shown);
 }

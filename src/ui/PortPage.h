@@ -57,7 +57,7 @@ public:
     // The chosen port opened at its last check and has not gone away since.
     bool portIsFree() const;
 
-    QComboBox *portList() const { return m_cbC; }
+    QComboBox *portList() const { return m_portList; }
     QComboBox *rateList() const { return m_rate; }
     QLabel *stateLabel() const { return m_state; }
     // The reply time-out the operator set ("sed").
@@ -81,7 +81,7 @@ private:
     DeviceSession &m_session;
     QString m_portNameOverride;
     std::function<bool()> m_guard;
-    QComboBox *m_cbC;
+    QComboBox *m_portList;
     QComboBox *m_rate;
     QComboBox *m_parity;
     QComboBox *m_bits;

@@ -164,7 +164,7 @@ void PrintPage::showForms()
 
 void PrintPage::chooseVariable(int index)
 {
-    m_cbdIndex = index;
+    m_chosenVar = index;
     if (m_cbd->currentIndex() != index)
         m_cbd->setCurrentIndex(index);
     if (m_varList->currentRow() != index)
@@ -276,12 +276,12 @@ void PrintPage::chooseFont()
 
 void PrintPage::editVariable()
 {
-    if (m_cbdIndex < 0 || m_cbdIndex >= m_forms.vars.size())
+    if (m_chosenVar < 0 || m_chosenVar >= m_forms.vars.size())
         return;
     const QString text = m_cbd->currentText();
-    m_forms.vars[m_cbdIndex] = text;
-    m_cbd->setItemText(m_cbdIndex, text);
-    if (QListWidgetItem *item = m_varList->item(m_cbdIndex))
+    m_forms.vars[m_chosenVar] = text;
+    m_cbd->setItemText(m_chosenVar, text);
+    if (QListWidgetItem *item = m_varList->item(m_chosenVar))
         item->setText(text);
 }
 

@@ -88,7 +88,7 @@ private:
     QStringList m_keptHeader;  // the header's lines while the help text is shown
     bool m_helpShown = false;
     int m_current = 0;         // the section last entered
-    int m_cbdIndex = 0;        // the variable last chosen
+    int m_chosenVar = 0;       // the variable last chosen
     QPlainTextEdit *m_sections[3];
     QComboBox *m_cbd;
     QListWidget *m_varList; // every entry of the list, as "cbd" holds it

@@ -3,7 +3,7 @@
 #include "devices/DeviceSession.h"
 #include "devices/ParamCodec.h"
 #include "devices/ParamTexts.h"
-#include "devices/ParamTwoSystem.h"
+#include "devices/ParamCodecTwoSystem.h"
 
 #include <QDate>
 
@@ -31,8 +31,8 @@ QStringList configValueLabels(const ParamCodec &codec, int count)
     }
     // The contractual block (its flags word and six values) has no grid
     // column; the page's own captions name it.
-    const auto *two = dynamic_cast<const ParamCodecTwo *>(&codec);
-    if (two && ParamCodecTwo::layout(two->module()).contractual && count > 18) {
+    const auto *two = dynamic_cast<const ParamCodecTwoSystem *>(&codec);
+    if (two && ParamCodecTwoSystem::layout(two->module()).contractual && count > 18) {
         if (labels[12].isEmpty())
             labels[12] = paramtext::kUseContract.trimmed();
         for (int i = 0; i < 6; ++i)
@@ -140,7 +140,7 @@ Limit limitOf(const ParamCodec &codec, int index, double realBound)
     case ModuleId::U29:
     case ModuleId::U34:
     case ModuleId::U38: {
-        const bool contractual = ParamCodecTwo::layout(codec.module()).contractual;
+        const bool contractual = ParamCodecTwoSystem::layout(codec.module()).contractual;
         if (index < 3)
             return {}; // a weight in its unit: its word must fit, which storing it checks
         if (index == 3)

@@ -1,8 +1,10 @@
 // Configuration replies: the check texts of both check forms, what a
 // rejected reply leaves behind, value lists, grid tables and defaults.
 
-#include "devices/ParamSingle.h"
-#include "devices/ParamTwoSystem.h"
+#include "devices/ParamCodecU25.h"
+#include "devices/ParamCodecU27.h"
+#include "devices/ParamCodecU128.h"
+#include "devices/ParamCodecTwoSystem.h"
 #include "devices/support/ParamFixture.h"
 
 using namespace pim;

@@ -2,8 +2,10 @@
 // and encoder, the difference list and the refusals, byte 44, the words
 // the page never shows, and the fixed write request of type 128.
 
-#include "devices/ParamSingle.h"
-#include "devices/ParamTwoSystem.h"
+#include "devices/ParamCodecU25.h"
+#include "devices/ParamCodecU27.h"
+#include "devices/ParamCodecU128.h"
+#include "devices/ParamCodecTwoSystem.h"
 #include "devices/support/ParamFixture.h"
 #include "protocol/Fields.h"
 
@@ -15,7 +17,7 @@ namespace {
 
 class ParamEncode : public ParamTestBase {
 protected:
-    ParamCodecTwo &two(ParamCodec &p) { return static_cast<ParamCodecTwo &>(p); }
+    ParamCodecTwoSystem &two(ParamCodec &p) { return static_cast<ParamCodecTwoSystem &>(p); }
 };
 
 struct RoundTrip {
@@ -306,23 +308,23 @@ TEST_F(ParamEncode, ValuesThatDoNotFitAreNeverSent)
         const char *error;
     };
     const Case cases[] = {
-        {ModuleId::U28, [](ParamCodec &p) { static_cast<ParamCodecTwo &>(p).rec().sys[1].type = 0; },
+        {ModuleId::U28, [](ParamCodec &p) { static_cast<ParamCodecTwoSystem &>(p).rec().sys[1].type = 0; },
          "выход за диапазон: Тип системы;"},
-        {ModuleId::U28, [](ParamCodec &p) { static_cast<ParamCodecTwo &>(p).rec().sys[0].weight[1] = 70000; },
+        {ModuleId::U28, [](ParamCodec &p) { static_cast<ParamCodecTwoSystem &>(p).rec().sys[0].weight[1] = 70000; },
          "выход за диапазон: вес имп.2-го р-мера,л/имп;"},
         {ModuleId::U28, [](ParamCodec &p) {
-             for (auto &h : static_cast<ParamCodecTwo &>(p).rec().sys)
+             for (auto &h : static_cast<ParamCodecTwoSystem &>(p).rec().sys)
                  h.reportDay = 300;
          },
          "выход за диапазон: Отчетный день;"},
-        {ModuleId::U29, [](ParamCodec &p) { static_cast<ParamCodecTwo &>(p).rec().sys[1].type = 256; }, ""},
-        {ModuleId::U34, [](ParamCodec &p) { static_cast<ParamCodecTwo &>(p).rec().sys[1].contract[0] = 1e39; },
+        {ModuleId::U29, [](ParamCodec &p) { static_cast<ParamCodecTwoSystem &>(p).rec().sys[1].type = 256; }, ""},
+        {ModuleId::U34, [](ParamCodec &p) { static_cast<ParamCodecTwoSystem &>(p).rec().sys[1].contract[0] = 1e39; },
          "выход за диапазон: Договорное Tп;"},
-        {ModuleId::U25, [](ParamCodec &p) { static_cast<ParamCodec25 &>(p).rec().tariffStart2 = -1; },
+        {ModuleId::U25, [](ParamCodec &p) { static_cast<ParamCodecU25 &>(p).rec().tariffStart2 = -1; },
          "выход за диапазон: Начало тарифа;"},
-        {ModuleId::U27, [](ParamCodec &p) { static_cast<ParamCodec27 &>(p).rec().coldTemp = 256; },
+        {ModuleId::U27, [](ParamCodec &p) { static_cast<ParamCodecU27 &>(p).rec().coldTemp = 256; },
          "выход за диапазон: t°C XBC для открытых систем;"},
-        {ModuleId::U128, [](ParamCodec &p) { static_cast<ParamCodec128 &>(p).rec().weightNumber[3] = 4; },
+        {ModuleId::U128, [](ParamCodec &p) { static_cast<ParamCodecU128 &>(p).rec().weightNumber[3] = 4; },
          "выход за диапазон: вес,4 кан;"},
     };
     for (const auto &c : cases) {

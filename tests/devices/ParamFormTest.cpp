@@ -2,8 +2,10 @@
 // CheckParam reads back and reports, the weight unit switch and the
 // sharing of device-wide fields.
 
-#include "devices/ParamSingle.h"
-#include "devices/ParamTwoSystem.h"
+#include "devices/ParamCodecU25.h"
+#include "devices/ParamCodecU27.h"
+#include "devices/ParamCodecU128.h"
+#include "devices/ParamCodecTwoSystem.h"
 #include "devices/support/ParamFixture.h"
 
 using namespace pim;
@@ -16,7 +18,7 @@ using Kind = ParamStatus::Kind;
 
 class ParamForm34 : public ParamTestBase {
 protected:
-    ParamCodecTwo &two(ParamCodec &p) { return static_cast<ParamCodecTwo &>(p); }
+    ParamCodecTwoSystem &two(ParamCodec &p) { return static_cast<ParamCodecTwoSystem &>(p); }
     const ParamControl &ctl(ParamCodec &p, const QString &name)
     {
         const ParamControl *c = p.form().find(name);
@@ -321,24 +323,24 @@ TEST_F(ParamForm34, TypingTheShownTextBackIsAnEdit)
     };
     const QList<Case> cases = {
         {ModuleId::U34, 234, N::kMinFlow, "77.0",
-         [](ParamCodec &p) { return static_cast<ParamCodecTwo &>(p).rec().sys[0].minFlow; }, 0.5, 77},
+         [](ParamCodec &p) { return static_cast<ParamCodecTwoSystem &>(p).rec().sys[0].minFlow; }, 0.5, 77},
         {ModuleId::U34, 234, N::weight(2), "3.00",
-         [](ParamCodec &p) { return static_cast<ParamCodecTwo &>(p).rec().sys[0].weight[1]; }, 0x8000 + 250,
+         [](ParamCodec &p) { return static_cast<ParamCodecTwoSystem &>(p).rec().sys[0].weight[1]; }, 0x8000 + 250,
          0x8000 + 300},
         {ModuleId::U34, 234, N::contract(2), "71.5",
-         [](ParamCodec &p) { return static_cast<ParamCodecTwo &>(p).rec().sys[0].contract[1]; }, 70, 71.5},
+         [](ParamCodec &p) { return static_cast<ParamCodecTwoSystem &>(p).rec().sys[0].contract[1]; }, 70, 71.5},
         {ModuleId::U29, 229, N::kReportDay, "7",
-         [](ParamCodec &p) { return double(static_cast<ParamCodecTwo &>(p).rec().sys[1].reportDay); }, 31, 7},
+         [](ParamCodec &p) { return double(static_cast<ParamCodecTwoSystem &>(p).rec().sys[1].reportDay); }, 31, 7},
         {ModuleId::U29, 229, N::kColdTemp2, "40",
-         [](ParamCodec &p) { return double(static_cast<ParamCodecTwo &>(p).rec().sys[0].coldTemp2); }, 12, 40},
+         [](ParamCodec &p) { return double(static_cast<ParamCodecTwoSystem &>(p).rec().sys[0].coldTemp2); }, 12, 40},
         {ModuleId::U25, 225, N::kElectric, "100",
-         [](ParamCodec &p) { return double(static_cast<ParamCodec25 &>(p).rec().electricWeight); }, 3600, 100},
+         [](ParamCodec &p) { return double(static_cast<ParamCodecU25 &>(p).rec().electricWeight); }, 3600, 100},
         {ModuleId::U25, 225, N::weight(1), "500",
-         [](ParamCodec &p) { return static_cast<ParamCodec25 &>(p).rec().weight[0]; }, 100, 500},
+         [](ParamCodec &p) { return static_cast<ParamCodecU25 &>(p).rec().weight[0]; }, 100, 500},
         {ModuleId::U27, 227, N::weight(1), "9.0",
-         [](ParamCodec &p) { return static_cast<ParamCodec27 &>(p).rec().weight[0]; }, 1, 9},
+         [](ParamCodec &p) { return static_cast<ParamCodecU27 &>(p).rec().weight[0]; }, 1, 9},
         {ModuleId::U27, 227, N::kColdTemp, "9",
-         [](ParamCodec &p) { return double(static_cast<ParamCodec27 &>(p).rec().coldTemp); }, 7, 9},
+         [](ParamCodec &p) { return double(static_cast<ParamCodecU27 &>(p).rec().coldTemp); }, 7, 9},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.field.toStdString());
@@ -493,7 +495,7 @@ TEST_F(ParamFormSingle, U25PageAndTariffFields)
         p->form().setText(N::tariff(1), c.typed);
         p->CheckParam(status);
         EXPECT_EQ(ctl(*p, N::tariff(1)).text, c.rewritten) << c.typed;
-        EXPECT_EQ(static_cast<ParamCodec25 &>(*p).rec().tariffStart1, c.minutes) << c.typed;
+        EXPECT_EQ(static_cast<ParamCodecU25 &>(*p).rec().tariffStart1, c.minutes) << c.typed;
     }
 }
 
@@ -552,7 +554,7 @@ TEST_F(ParamFormSingle, U27PageAndCheck)
     EXPECT_TRUE(p->CheckParam(status));
     EXPECT_EQ(status.entries, (QList<QPair<Kind, QString>>{{Kind::Ok, "правильное значение"}}));
     EXPECT_FALSE(ctl(*p, N::kColdTemp).enabled);
-    EXPECT_DOUBLE_EQ(static_cast<ParamCodec27 &>(*p).rec().weight[0], 2.5); // stored as entered
+    EXPECT_DOUBLE_EQ(static_cast<ParamCodecU27 &>(*p).rec().weight[0], 2.5); // stored as entered
     for (const char *typed : {"-1", "abc", "65535.6"}) {
         p->form().setText(N::weight(2), typed);
         status.clear();
@@ -616,7 +618,7 @@ TEST_F(ParamFormSingle, U128PageAndCheck)
         status.clear();
         EXPECT_FALSE(p->CheckParam(status)) << typed;
         EXPECT_EQ(status.last(), QString::fromUtf8(typed) + "-неправильное значение");
-        EXPECT_EQ(static_cast<ParamCodec128 &>(*p).rec().weightNumber[1], 2);
+        EXPECT_EQ(static_cast<ParamCodecU128 &>(*p).rec().weightNumber[1], 2);
     }
 }
 

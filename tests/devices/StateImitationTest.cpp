@@ -4,6 +4,8 @@
 
 #include "devices/Registry.h"
 #include "devices/StateCodec.h"
+#include "devices/StateCodecU128.h"
+#include "devices/StateCodecTwoSystem.h"
 #include "protocol/Imitation.h"
 #include "support/StateFrame.h"
 #include "support/StateTestEnv.h"
@@ -34,7 +36,7 @@ TEST_F(StateImitation, U128StateReplyLayout)
     // modification 2^floor(0.9·3) = 4; per channel round(u·100) pulses
     // (halves to even: 12.5 → 12, 37.5 → 38) and weight number floor(u·4).
     Imitator im(script({0.9, 0.125, 0.0, 0.625, 0.99, 0.5, 0.5, 0.375, 0.3}));
-    StateCodec128 c;
+    StateCodecU128 c;
     Tab reply;
     ASSERT_EQ(c.ImitState(StateFrame(6, 128, 0x1234, 1).tab(), im, reply), QString());
     const Tab expected = StateFrame(31, 0, 0, 0)
@@ -52,7 +54,7 @@ TEST_F(StateImitation, U128AnswersItsWriteAndRefusesOtherCommands)
 {
     // Write: modification 2, weight numbers 1, 2, 3, 0 packed as 1 + 4·2 + 16·3.
     Imitator im(script({0.25, 0.75}));
-    StateCodec128 c;
+    StateCodecU128 c;
     Tab reply;
     const Tab write = StateFrame(8, 128, 0x1234, 255).u8(5, 2).u8(6, 1 + 8 + 48).tab();
     ASSERT_EQ(c.ImitState(write, im, reply), QString());
@@ -110,7 +112,7 @@ TEST_F(StateImitation, LayoutGeneratedStateIsPlausibleInBothSystems)
 {
     for (int type : {234, 235, 236, 237, 238, 239}) {
         identify(type);
-        StateCodec2 c(typeInfo(type)->module);
+        StateCodecTwoSystem c(typeInfo(type)->module);
         for (int i = 0; i < 50; ++i) {
             const Tab reply = m_imitator.ImitReply(StateFrame(6, type, 0x1234, 1).tab(), m_dev).reply;
             ASSERT_EQ(c.DecState(reply, m_dev), QString()) << type;

@@ -2,6 +2,9 @@
 // counter U128: hand-written hex fixtures against the expected value texts.
 
 #include "devices/StateCodec.h"
+#include "devices/StateCodecU128.h"
+#include "devices/StateCodecU25.h"
+#include "devices/StateCodecU27.h"
 #include "support/StateFrame.h"
 #include "support/StateTestEnv.h"
 
@@ -32,7 +35,7 @@ class StateSingle : public pim::test::StateTestBase {};
 TEST_F(StateSingle, U25DecodesEveryValueInDisplayOrder)
 {
     identify(225);
-    StateCodec25 c;
+    StateCodecU25 c;
     ASSERT_EQ(c.DecState(hexTab(k225), m_dev), QString());
     // 6543 hundredths of a degree show as 65.43.
     EXPECT_EQ(c.SLfromState(), QStringList({"123.50", "65.43", "40.10", "55.00", "1.00", "2.50", "1000.00", "0.50",
@@ -44,7 +47,7 @@ TEST_F(StateSingle, U25DecodesEveryValueInDisplayOrder)
 TEST_F(StateSingle, U27DecodesHotWaterVolumeBeforeVolume3)
 {
     identify(227);
-    StateCodec27 c;
+    StateCodecU27 c;
     ASSERT_EQ(c.DecState(hexTab(k227), m_dev), QString());
     EXPECT_EQ(c.SLfromState(),
               QStringList({"10.00", "20.00", "0.00", "655.35", "1.00", "2.00", "3.00", "4.00", "255"}));
@@ -53,7 +56,7 @@ TEST_F(StateSingle, U27DecodesHotWaterVolumeBeforeVolume3)
 TEST_F(StateSingle, TemperatureFollowsDecimalSeparatorAndPrecision)
 {
     identify(225);
-    StateCodec25 c;
+    StateCodecU25 c;
     ASSERT_EQ(c.DecState(hexTab(k225), m_dev), QString());
     FormatSettings s = formatSettings();
     s.decimalSeparator = QLatin1Char(',');
@@ -69,7 +72,7 @@ TEST_F(StateSingle, TemperatureFollowsDecimalSeparatorAndPrecision)
 TEST_F(StateSingle, U128WeightsAndSixtyFourBitTotals)
 {
     identify(128);
-    StateCodec128 c;
+    StateCodecU128 c;
     ASSERT_EQ(c.DecState(hexTab(k128), m_dev), QString());
     // Weight numbers 1, 3, 4, 0 give weights 100, 1, 0, 1000; the last total
     // does not fit 32 bits.
@@ -88,7 +91,7 @@ TEST_F(StateSingle, WeightOfEveryWeightNumber)
 TEST_F(StateSingle, U128NegativePulsesKeepTheirSign)
 {
     identify(128);
-    StateCodec128 c;
+    StateCodecU128 c;
     const Tab t = StateFrame(31, 128, 0x1234).i32(7, -3).u8(23, 0).u8(27, 1).tab();
     ASSERT_EQ(c.DecState(t, m_dev), QString());
     EXPECT_EQ(c.rec().ch[0].total, -3000.0);
@@ -98,7 +101,7 @@ TEST_F(StateSingle, U128NegativePulsesKeepTheirSign)
 TEST_F(StateSingle, U128ShowsTheChannelsOfItsModification)
 {
     identify(128);
-    StateCodec128 c;
+    StateCodecU128 c;
     ASSERT_EQ(c.DecState(StateFrame(31, 128, 0x1234).u8(27, 2).tab(), m_dev), QString());
     QList<int> shown;
     for (int i = -1; i <= 17; ++i)
@@ -136,7 +139,7 @@ TEST_F(StateSingle, GenericCheckTexts)
         {"U27 frame", hexTab(k227), fmt + ty},
     };
     identify(225);
-    StateCodec25 c;
+    StateCodecU25 c;
     ASSERT_EQ(c.DecState(hexTab(k225), m_dev), QString());
     const QStringList before = c.SLfromState();
     for (const Case &k : cases) {
@@ -148,10 +151,10 @@ TEST_F(StateSingle, GenericCheckTexts)
 TEST_F(StateSingle, U128AndU27UseTheGenericCheck)
 {
     identify(128);
-    StateCodec128 c128;
+    StateCodecU128 c128;
     EXPECT_EQ(c128.DecState(StateFrame(31, 128, 0x1234, 255).tab(), m_dev), QStringLiteral("НЕСООТВЕТСТВИЕ ФОРМАТА ОТВЕТА 1"));
     identify(227);
-    StateCodec27 c27;
+    StateCodecU27 c27;
     EXPECT_EQ(c27.DecState(hexTab(k227), Identity{227, 7}), QStringLiteral("\rНЕСОВПАДЕНИЕ НОМЕРА УСТРОЙСТВА"));
     EXPECT_EQ(c27.SLfromState().at(0), "0.00");
 }

@@ -4,6 +4,7 @@
 // the offset it must come from.
 
 #include "devices/StateCodec.h"
+#include "devices/StateCodecTwoSystem.h"
 #include "support/StateFrame.h"
 #include "support/StateTestEnv.h"
 
@@ -67,7 +68,7 @@ TEST_F(StateTwoSystem, EveryModuleDecodesBothSystems)
     for (const ModuleCase &m : cases()) {
         SCOPED_TRACE(moduleName(m.id).toStdString());
         identify(m.type);
-        StateCodec2 c(m.id);
+        StateCodecTwoSystem c(m.id);
         ASSERT_EQ(c.stateLength(), m.length);
         ASSERT_EQ(c.DecState(fixture(m), m_dev), QString());
         EXPECT_EQ(c.SLfromState(0), m.sys1);
@@ -84,7 +85,7 @@ TEST_F(StateTwoSystem, SingleSystemCodesDecodeLikeTheirModule)
 {
     const ModuleCase m = cases().at(2); // U34 fixture, sent by a type 237
     identify(237);
-    StateCodec2 c(ModuleId::U34);
+    StateCodecTwoSystem c(ModuleId::U34);
     StateFrame f(129, 237, 0x1234);
     for (int off : m.f32Offsets)
         f.f32(off, float(off + 0.25));
@@ -97,7 +98,7 @@ TEST_F(StateTwoSystem, U38TailIsNotDecoded)
 {
     const ModuleCase m = cases().at(3);
     identify(238);
-    StateCodec2 zero(ModuleId::U38), junk(ModuleId::U38);
+    StateCodecTwoSystem zero(ModuleId::U38), junk(ModuleId::U38);
     StateFrame f(161, 238, 0x1234);
     for (int off : m.f32Offsets)
         f.f32(off, float(off + 0.25));
@@ -141,8 +142,8 @@ TEST_F(StateTwoSystem, ModuleCheckTexts)
     for (const Case &k : cases) {
         SCOPED_TRACE(k.text.toStdString());
         identify(k.type);
-        const StateCodec2::Layout &l = StateCodec2::layout(k.id);
-        StateCodec2 c(k.id);
+        const StateCodecTwoSystem::Layout &l = StateCodecTwoSystem::layout(k.id);
+        StateCodecTwoSystem c(k.id);
         StateFrame good(l.length, k.type, 0x1234);
         good.f32(5, 7.5f).u8(79, 9);
         ASSERT_EQ(c.DecState(good.tab(), m_dev), QString());
@@ -157,7 +158,7 @@ TEST_F(StateTwoSystem, ShortRepliesAreRefusedWithoutReadingPastThem)
 {
     const QString e = QStringLiteral("unit Upo:function DecState: erundec ");
     identify(228);
-    StateCodec2 c(ModuleId::U28);
+    StateCodecTwoSystem c(ModuleId::U28);
     const Tab full = StateFrame(97, 228, 0x1234).tab();
     for (int n = 0; n < 97; ++n) {
         const QString text = c.DecState(full.mid(0, n), m_dev);
@@ -170,7 +171,7 @@ TEST_F(StateTwoSystem, ShortRepliesAreRefusedWithoutReadingPastThem)
 TEST_F(StateTwoSystem, SettingAnErrorCodeChangesOneSystem)
 {
     identify(229);
-    StateCodec2 c(ModuleId::U29);
+    StateCodecTwoSystem c(ModuleId::U29);
     c.setErrorCode(2, 1, 6);
     c.setErrorCode(1, 0, 64);
     c.setErrorCode(1, 5, 1); // no such system: ignored

@@ -7,6 +7,7 @@
 #include "devices/Registry.h"
 #include "links/ExchangeEngine.h"
 #include "devices/StateCodec.h"
+#include "devices/StateCodecU128.h"
 #include "protocol/Frame.h"
 #include "ui/DevicePage.h"
 #include "workflows/ErrorDecoder.h"
@@ -201,7 +202,7 @@ TEST(DevicePage, ImitationAnswersWithoutADeviceAndTheStateCommandIdentifiesFirst
     int shown = 0;
     for (QLineEdit *f : w->devicePage()->valueFields())
         shown += f->isVisibleTo(w.get()) ? 1 : 0;
-    auto *c128 = dynamic_cast<const StateCodec128 *>(&w->session().moduleFor(128)->state());
+    auto *c128 = dynamic_cast<const StateCodecU128 *>(&w->session().moduleFor(128)->state());
     ASSERT_NE(c128, nullptr);
     EXPECT_EQ(shown, 1 + 4 * c128->rec().modification);
     // No error tables for the pulse counter.

@@ -16,7 +16,7 @@
 #include "devices/Registry.h"
 #include "protocol/Fields.h"
 #include "workflows/SettingsFile.h"
-#include "devices/ParamTwoSystem.h"
+#include "devices/ParamCodecTwoSystem.h"
 #include <QCoreApplication>
 #include "links/ExchangeEngine.h"
 
@@ -317,7 +317,7 @@ TEST(ConfigWindow, WeightUnitDefaultsAndTheGridOnBothPages)
     EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::red));
     EXPECT_EQ(w->findChild<QLineEdit *>(paramname::weight(1))->text(), "100.0");
     EXPECT_EQ(sgsp->item(2, 0)->text().trimmed(), "100.00"); // now 100 имп/л
-    EXPECT_DOUBLE_EQ(static_cast<ParamCodecTwo &>(w->session().module()->param()).rec().sys[0].weight[0],
+    EXPECT_DOUBLE_EQ(static_cast<ParamCodecTwoSystem &>(w->session().module()->param()).rec().sys[0].weight[0],
                      10000 | 0x8000);
 
     // The defaults, from this page and from the calibration page.

@@ -1,4 +1,4 @@
-#include "devices/ArhU27.h"
+#include "devices/ArhCodecU27.h"
 
 #include "devices/ArhLayout.h"
 
@@ -69,6 +69,6 @@ const ArhLayout &layout227()
 
 } // namespace
 
-ArhU27::ArhU27() : ArhSingleSystem(layout227()) {}
+ArhCodecU27::ArhCodecU27() : ArhCodecSingle(layout227()) {}
 
 } // namespace pim

@@ -1,13 +1,13 @@
 #pragma once
 // Archive of type 225: one system, 96-byte records, generic reply check.
 
-#include "devices/ArhSingleSystem.h"
+#include "devices/ArhCodecSingle.h"
 
 namespace pim {
 
-class ArhU25 : public ArhSingleSystem {
+class ArhCodecU25 : public ArhCodecSingle {
 public:
-    ArhU25();
+    ArhCodecU25();
 };
 
 } // namespace pim

@@ -1,6 +1,7 @@
 #pragma once
-// The table machinery of the single-system modules U25 and U27: one row per
-// value in display order with its encoding, offset, record field and view.
+// The state codec the single-system modules U25 and U27 share, and its table
+// machinery: one row per value in display order with its encoding, offset,
+// record field and view.
 
 #include "devices/StateCodec.h"
 #include "devices/ValueFormat.h"
@@ -104,6 +105,36 @@ inline int imitErrorByte(Imitator &im)
 } // namespace pim::state
 
 namespace pim {
+
+// U25 and U27: one system and one error byte. One implementation, driven by
+// the module's table of values (its rows of state::SingleField) and its error table.
+template <class Rec>
+class StateCodecSingle : public StateCodec {
+public:
+    using Fields = QList<state::SingleField<Rec>>;
+
+    QStringList SLfromState(int system = 0) const override;
+    const StateView &view() const override;
+    const QStringList &errorTexts(int) const override { return *m_errors; }
+    int errorCode(int, int = 0) const override { return m_rec.error; }
+    void setErrorCode(int, int, int code) override { m_rec.error = code; }
+    bool hasImitation() const override { return true; }
+
+    const Rec &rec() const { return m_rec; }
+
+protected:
+    StateCodecSingle(const Fields &fields, const QStringList &errors) : m_fields(&fields), m_errors(&errors) {}
+    QString decode(const Tab &reply, const Identity &id) override;
+
+private:
+    const Fields *m_fields;
+    const QStringList *m_errors;
+    Rec m_rec;
+};
+
+// Instantiated once, beside the module's table.
+extern template class StateCodecSingle<StateRec25>;
+extern template class StateCodecSingle<StateRec27>;
 
 template <class Rec>
 QString StateCodecSingle<Rec>::decode(const Tab &reply, const Identity &id)

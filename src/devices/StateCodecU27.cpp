@@ -2,7 +2,7 @@
 // a hot-water volume.
 
 #include "devices/Registry.h"
-#include "devices/StateSingle.h"
+#include "devices/StateCodecU27.h"
 
 namespace pim {
 namespace {
@@ -43,9 +43,9 @@ const QList<F> &fields()
 
 template class StateCodecSingle<StateRec27>;
 
-StateCodec27::StateCodec27() : StateCodecSingle(fields(), errorTexts27()) {}
+StateCodecU27::StateCodecU27() : StateCodecSingle(fields(), errorTexts27()) {}
 
-QString StateCodec27::ImitState(const Tab &request, Imitator &im, Tab &reply)
+QString StateCodecU27::ImitState(const Tab &request, Imitator &im, Tab &reply)
 {
     if (request.at(4) != Q_State)
         return QStringLiteral("unit U27:function ImitState: CMD erundec");
@@ -57,7 +57,7 @@ QString StateCodec27::ImitState(const Tab &request, Imitator &im, Tab &reply)
     return QString();
 }
 
-int StateCodec27::stateLength() const
+int StateCodecU27::stateLength() const
 {
     return moduleFacts(ModuleId::U27).stateLength;
 }

@@ -1,4 +1,4 @@
-#include "devices/ArhTwoSystem.h"
+#include "devices/ArhCodecTwoSystem.h"
 
 #include "devices/ArhLayout.h"
 #include "devices/ModuleCheck.h"
@@ -233,16 +233,16 @@ const ArhLayout &layoutOf(ModuleId id)
 
 } // namespace
 
-ArhTwoSystem::ArhTwoSystem(ModuleId id) : ArhCodec(layoutOf(id)) {}
+ArhCodecTwoSystem::ArhCodecTwoSystem(ModuleId id) : ArhCodec(layoutOf(id)) {}
 
-QString ArhTwoSystem::checkReply(const Tab &reply, const Identity &id) const
+QString ArhCodecTwoSystem::checkReply(const Tab &reply, const Identity &id) const
 {
     // The archive reply carries no type check.
     return moduleReplyCheck(reply, replyLength(), Q_Arhiv, QStringLiteral("unit Upo:function DecArh: erundec "), id,
                             false);
 }
 
-double ArhTwoSystem::totalsTemperature(double weighted, double volume) const
+double ArhCodecTwoSystem::totalsTemperature(double weighted, double volume) const
 {
     if (volume == 0)
         return 0;

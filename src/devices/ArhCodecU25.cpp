@@ -1,4 +1,4 @@
-#include "devices/ArhU25.h"
+#include "devices/ArhCodecU25.h"
 
 #include "devices/ArhLayout.h"
 
@@ -74,6 +74,6 @@ const ArhLayout &layout225()
 
 } // namespace
 
-ArhU25::ArhU25() : ArhSingleSystem(layout225()) {}
+ArhCodecU25::ArhCodecU25() : ArhCodecSingle(layout225()) {}
 
 } // namespace pim

@@ -1,4 +1,4 @@
-#include "devices/ParamTwoSystem.h"
+#include "devices/ParamCodecTwoSystem.h"
 
 #include <cmath>
 
@@ -30,7 +30,7 @@ constexpr int kWord93At = 93;
 constexpr int kOwnFlags[2] = {0x0707, 0x3838};
 constexpr int kContractMasks[2][6] = {{1, 2, 4, 256, 512, 1024}, {8, 16, 32, 2048, 4096, 8192}};
 
-const ParamCodecTwo::Layout kLayouts[] = {
+const ParamCodecTwoSystem::Layout kLayouts[] = {
     {ModuleId::U28, 41, false, false, true, true},
     {ModuleId::U29, 41, false, false, false, true},
     {ModuleId::U34, 95, true, true, false, false},
@@ -55,7 +55,7 @@ bool hasUnitBit(double word)
 
 } // namespace
 
-const ParamCodecTwo::Layout &ParamCodecTwo::layout(ModuleId id)
+const ParamCodecTwoSystem::Layout &ParamCodecTwoSystem::layout(ModuleId id)
 {
     for (const auto &l : kLayouts)
         if (l.id == id)
@@ -63,18 +63,18 @@ const ParamCodecTwo::Layout &ParamCodecTwo::layout(ModuleId id)
     return kLayouts[1];
 }
 
-int ParamCodecTwo::contractMask(int system, int i)
+int ParamCodecTwoSystem::contractMask(int system, int i)
 {
     return (system == 0 || system == 1) && i >= 0 && i < 6 ? kContractMasks[system][i] : 0;
 }
 
-ParamCodecTwo::ParamCodecTwo(ModuleId id) : m_layout(layout(id))
+ParamCodecTwoSystem::ParamCodecTwoSystem(ModuleId id) : m_layout(layout(id))
 {
     const ParamHalf h = defaultHalf(id);
     m_rec.sys = {h, h};
 }
 
-ParamHalf ParamCodecTwo::defaultHalf(ModuleId id)
+ParamHalf ParamCodecTwoSystem::defaultHalf(ModuleId id)
 {
     ParamHalf h;
     h.weight = {1000, 1000, 1000};
@@ -97,7 +97,7 @@ ParamHalf ParamCodecTwo::defaultHalf(ModuleId id)
     return h;
 }
 
-void ParamCodecTwo::loadDefaults()
+void ParamCodecTwoSystem::loadDefaults()
 {
     const ParamHalf h = defaultHalf(m_layout.id);
     m_rec.sys = {h, h};
@@ -106,7 +106,7 @@ void ParamCodecTwo::loadDefaults()
     resetCheck();
 }
 
-QString ParamCodecTwo::DecParam(const Tab &reply, const Identity &id)
+QString ParamCodecTwoSystem::DecParam(const Tab &reply, const Identity &id)
 {
     const QString err = moduleCheck(reply, moduleFacts(m_layout.id).paramLength, Q_Param, id);
     if (!err.isEmpty())
@@ -145,7 +145,7 @@ QString ParamCodecTwo::DecParam(const Tab &reply, const Identity &id)
     return {};
 }
 
-QStringList ParamCodecTwo::SLfromParam(int system) const
+QStringList ParamCodecTwoSystem::SLfromParam(int system) const
 {
     const ParamHalf &h = m_rec.sys[system == 1 ? 1 : 0];
     QStringList l;
@@ -166,14 +166,14 @@ QStringList ParamCodecTwo::SLfromParam(int system) const
     return l;
 }
 
-double ParamCodecTwo::weightInUnit(double word) const
+double ParamCodecTwoSystem::weightInUnit(double word) const
 {
     if (m_layout.unitBit && hasUnitBit(word))
         return double(int(roundEven(word)) & 0x7FFF) / 100;
     return word / 10;
 }
 
-QString ParamCodecTwo::listUnit(int system, int index) const
+QString ParamCodecTwoSystem::listUnit(int system, int index) const
 {
     if (index < 0 || index > 2)
         return {};
@@ -181,12 +181,12 @@ QString ParamCodecTwo::listUnit(int system, int index) const
     return m_layout.unitBit && hasUnitBit(w) ? T::kUnitPulsesPerLitre : T::kUnitLitresPerPulse;
 }
 
-QList<QStringList> ParamCodecTwo::gridHeader() const
+QList<QStringList> ParamCodecTwoSystem::gridHeader() const
 {
     return {T::kGrid2Row1, T::kGrid2Row2};
 }
 
-QList<int> ParamCodecTwo::gridColumns() const
+QList<int> ParamCodecTwoSystem::gridColumns() const
 {
     QList<int> c;
     for (int i = 0; i < 12; ++i)
@@ -196,14 +196,14 @@ QList<int> ParamCodecTwo::gridColumns() const
     return c;
 }
 
-QString ParamCodecTwo::weightBaseLabel(int i) const
+QString ParamCodecTwoSystem::weightBaseLabel(int i) const
 {
     static const QString *const withUnit[3] = {&T::kVesVp, &T::kVesVo, &T::kVesVx};
     static const QString *const plain[3] = {&T::kVes1, &T::kVes2, &T::kVes3};
     return m_layout.unitBit ? *withUnit[i] : *plain[i];
 }
 
-void ParamCodecTwo::ShowParam(int type)
+void ParamCodecTwoSystem::ShowParam(int type)
 {
     m_singleSystem = isSingleSystemType(type);
     const int keep = m_form.index(kSystemChoice);
@@ -274,7 +274,7 @@ void ParamCodecTwo::ShowParam(int type)
     updateEnabling();
 }
 
-void ParamCodecTwo::updateEnabling()
+void ParamCodecTwoSystem::updateEnabling()
 {
     const ParamControl *typeList = m_form.find(N::kType);
     const bool open = typeList && isOpenSystem(*typeList);
@@ -287,7 +287,7 @@ void ParamCodecTwo::updateEnabling()
             c->enabled = second;
 }
 
-bool ParamCodecTwo::CheckParam(ParamStatus &status)
+bool ParamCodecTwoSystem::CheckParam(ParamStatus &status)
 {
     resetCheck();
     if (m_form.isEmpty())
@@ -303,7 +303,7 @@ bool ParamCodecTwo::CheckParam(ParamStatus &status)
     return ok;
 }
 
-bool ParamCodecTwo::readForm(ParamHalf &h, int s, ParamStatus &status)
+bool ParamCodecTwoSystem::readForm(ParamHalf &h, int s, ParamStatus &status)
 {
     const bool weak = m_layout.weakCheck;
     reportOk(status, weak ? T::kOkSingular : T::kOkPlural);
@@ -440,7 +440,7 @@ bool ParamCodecTwo::readForm(ParamHalf &h, int s, ParamStatus &status)
     return true;
 }
 
-QString ParamCodecTwo::storedFailure(int system) const
+QString ParamCodecTwoSystem::storedFailure(int system) const
 {
     const ParamHalf &h = m_rec.sys[system == 1 ? 1 : 0];
     const bool weak = m_layout.weakCheck;
@@ -469,7 +469,7 @@ QString ParamCodecTwo::storedFailure(int system) const
     return {};
 }
 
-void ParamCodecTwo::CopySysParam(int system)
+void ParamCodecTwoSystem::CopySysParam(int system)
 {
     if (system != 0 && system != 1)
         return;
@@ -494,7 +494,7 @@ void ParamCodecTwo::CopySysParam(int system)
     to.flags = (to.flags & ~own) | (from.flags & own);
 }
 
-QString ParamCodecTwo::VesChange(int tag, ParamStatus &status)
+QString ParamCodecTwoSystem::VesChange(int tag, ParamStatus &status)
 {
     if (tag < 1 || tag > 3)
         return {};
@@ -522,7 +522,7 @@ QString ParamCodecTwo::VesChange(int tag, ParamStatus &status)
     return {};
 }
 
-QString ParamCodecTwo::encode(Tab &data, QString &diff) const
+QString ParamCodecTwoSystem::encode(Tab &data, QString &diff) const
 {
     diff.clear();
     data = Tab(moduleFacts(m_layout.id).paramLength - 6);
@@ -612,7 +612,7 @@ QString ParamCodecTwo::encode(Tab &data, QString &diff) const
     return bad.isEmpty() ? QString() : outOfRange(bad);
 }
 
-ParamCodec::ListField ParamCodecTwo::listField(int system, int index)
+ParamCodec::ListField ParamCodecTwoSystem::listField(int system, int index)
 {
     if (system < 0 || system > 1 || index < 0)
         return {};

@@ -1,7 +1,7 @@
 // The two-system family (U28, U29, U34, U38): one implementation, the
 // modules differ only in their tables below.
 
-#include "devices/StateCodec.h"
+#include "devices/StateCodecTwoSystem.h"
 #include "devices/Registry.h"
 #include "devices/ValueFormat.h"
 
@@ -16,7 +16,7 @@
 namespace pim {
 namespace {
 
-using Field = StateCodec2::Field;
+using Field = StateCodecTwoSystem::Field;
 using H = StateHalf;
 
 StateViewItem item(const char *row1, const char *row2, const char *label, int left, int top, int tag = 0)
@@ -75,9 +75,9 @@ QList<Field> masses()
     };
 }
 
-StateCodec2::Layout make28()
+StateCodecTwoSystem::Layout make28()
 {
-    StateCodec2::Layout l{ModuleId::U28, moduleFacts(ModuleId::U28).stateLength, QStringLiteral("unit Upo:function DecState: erundec "), common(true)};
+    StateCodecTwoSystem::Layout l{ModuleId::U28, moduleFacts(ModuleId::U28).stateLength, QStringLiteral("unit Upo:function DecState: erundec "), common(true)};
     l.fields << real(80, 88, &H::flow1, item("объем", "мгнов", "1-й мгновенный объем,м3/час", 300, 100))
              << real(84, 92, &H::flow2, item("объем", "мгнов", "2-й мгновенный объем,м3/час", 300, 130))
              << byte(77, 78, &H::systemError, item("код ош", "сист", "код ошибки системы", 300, 160, 2))
@@ -85,16 +85,16 @@ StateCodec2::Layout make28()
     return l;
 }
 
-StateCodec2::Layout make29()
+StateCodecTwoSystem::Layout make29()
 {
-    StateCodec2::Layout l{ModuleId::U29, moduleFacts(ModuleId::U29).stateLength, QStringLiteral("unit U29:function DecState: erundec "), common(true)};
+    StateCodecTwoSystem::Layout l{ModuleId::U29, moduleFacts(ModuleId::U29).stateLength, QStringLiteral("unit U29:function DecState: erundec "), common(true)};
     l.fields << flowsAndErrors();
     return l;
 }
 
-StateCodec2::Layout make34(ModuleId id)
+StateCodecTwoSystem::Layout make34(ModuleId id)
 {
-    StateCodec2::Layout l{id, moduleFacts(id).stateLength, QStringLiteral("unit U34:function DecState: erundec "), common(false)};
+    StateCodecTwoSystem::Layout l{id, moduleFacts(id).stateLength, QStringLiteral("unit U34:function DecState: erundec "), common(false)};
     l.fields << flowsAndErrors() << masses();
     return l;
 }
@@ -140,7 +140,7 @@ StateHalf imitHalf(Imitator &im, bool bar)
 
 } // namespace
 
-const StateCodec2::Layout &StateCodec2::layout(ModuleId id)
+const StateCodecTwoSystem::Layout &StateCodecTwoSystem::layout(ModuleId id)
 {
     static const Layout l28 = make28();
     static const Layout l29 = make29();
@@ -155,7 +155,7 @@ const StateCodec2::Layout &StateCodec2::layout(ModuleId id)
     }
 }
 
-StateCodec2::StateCodec2(ModuleId id) : m_layout(&layout(id))
+StateCodecTwoSystem::StateCodecTwoSystem(ModuleId id) : m_layout(&layout(id))
 {
     for (const Field &f : m_layout->fields) {
         m_view.columnOrder << int(m_view.items.size());
@@ -163,7 +163,7 @@ StateCodec2::StateCodec2(ModuleId id) : m_layout(&layout(id))
     }
 }
 
-QString StateCodec2::decode(const Tab &reply, const Identity &id)
+QString StateCodecTwoSystem::decode(const Tab &reply, const Identity &id)
 {
     const QString text = moduleCheck(reply, m_layout->length, m_layout->erundec, id);
     if (!text.isEmpty())
@@ -182,7 +182,7 @@ QString StateCodec2::decode(const Tab &reply, const Identity &id)
     return text;
 }
 
-QString StateCodec2::ImitState(const Tab &request, Imitator &im, Tab &reply)
+QString StateCodecTwoSystem::ImitState(const Tab &request, Imitator &im, Tab &reply)
 {
     if (request.at(4) != Q_State)
         return StateCodec::ImitState(request, im, reply);
@@ -208,7 +208,7 @@ QString StateCodec2::ImitState(const Tab &request, Imitator &im, Tab &reply)
     return QString();
 }
 
-QStringList StateCodec2::SLfromState(int system) const
+QStringList StateCodecTwoSystem::SLfromState(int system) const
 {
     QStringList l;
     if (system < 0 || system > 1)
@@ -223,12 +223,12 @@ QStringList StateCodec2::SLfromState(int system) const
     return l;
 }
 
-const QStringList &StateCodec2::errorTexts(int tag) const
+const QStringList &StateCodecTwoSystem::errorTexts(int tag) const
 {
     return tag == StateViewItem::SystemError ? systemErrorTexts2() : deviceErrorTexts2();
 }
 
-int StateCodec2::errorCode(int tag, int system) const
+int StateCodecTwoSystem::errorCode(int tag, int system) const
 {
     if (system < 0 || system > 1)
         return -1;
@@ -236,7 +236,7 @@ int StateCodec2::errorCode(int tag, int system) const
     return tag == StateViewItem::SystemError ? h.systemError : h.deviceError;
 }
 
-void StateCodec2::setErrorCode(int tag, int system, int code)
+void StateCodecTwoSystem::setErrorCode(int tag, int system, int code)
 {
     if (system < 0 || system > 1)
         return;

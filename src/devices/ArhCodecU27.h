@@ -1,13 +1,13 @@
 #pragma once
 // Archive of type 227: one system, 80-byte records, generic reply check.
 
-#include "devices/ArhSingleSystem.h"
+#include "devices/ArhCodecSingle.h"
 
 namespace pim {
 
-class ArhU27 : public ArhSingleSystem {
+class ArhCodecU27 : public ArhCodecSingle {
 public:
-    ArhU27();
+    ArhCodecU27();
 };
 
 } // namespace pim

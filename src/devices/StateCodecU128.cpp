@@ -1,7 +1,7 @@
 // The pulse counter (type 128): modification and four channels of pulses,
 // weight numbers, weights and totals.
 
-#include "devices/StateCodec.h"
+#include "devices/StateCodecU128.h"
 #include "devices/Registry.h"
 #include "devices/ValueFormat.h"
 
@@ -36,7 +36,7 @@ QString integer(qint64 v)
 
 } // namespace
 
-QString StateCodec128::decode128(const Tab &reply, const Identity &id, StateRec128 &rec)
+QString StateCodecU128::decode128(const Tab &reply, const Identity &id, StateRec128 &rec)
 {
     const QString text = TestAnswer(reply, moduleFacts(ModuleId::U128).stateLength, Q_State, id);
     if (!text.isEmpty())
@@ -49,12 +49,12 @@ QString StateCodec128::decode128(const Tab &reply, const Identity &id, StateRec1
     return text;
 }
 
-QString StateCodec128::decode(const Tab &reply, const Identity &id)
+QString StateCodecU128::decode(const Tab &reply, const Identity &id)
 {
     return decode128(reply, id, m_rec);
 }
 
-QStringList StateCodec128::list128(const StateRec128 &rec, const ValueFormat &format)
+QStringList StateCodecU128::list128(const StateRec128 &rec, const ValueFormat &format)
 {
     QStringList l;
     l << integer(rec.modification);
@@ -69,12 +69,12 @@ QStringList StateCodec128::list128(const StateRec128 &rec, const ValueFormat &fo
     return l;
 }
 
-QStringList StateCodec128::SLfromState(int) const
+QStringList StateCodecU128::SLfromState(int) const
 {
     return list128(m_rec, valueFormat());
 }
 
-const StateView &StateCodec128::view() const
+const StateView &StateCodecU128::view() const
 {
     static const StateView v = [] {
         StateView v;
@@ -97,7 +97,7 @@ const StateView &StateCodec128::view() const
     return v;
 }
 
-bool StateCodec128::valueShown(int index) const
+bool StateCodecU128::valueShown(int index) const
 {
     // 0: the modification; then four groups of four channels.
     if (index == 0)
@@ -107,12 +107,12 @@ bool StateCodec128::valueShown(int index) const
     return (index - 1) % 4 < m_rec.modification;
 }
 
-const QStringList &StateCodec128::errorTexts(int tag) const
+const QStringList &StateCodecU128::errorTexts(int tag) const
 {
     return StateCodec::errorTexts(tag);
 }
 
-QString StateCodec128::ImitState(const Tab &request, Imitator &im, Tab &reply)
+QString StateCodecU128::ImitState(const Tab &request, Imitator &im, Tab &reply)
 {
     const int code = request.at(4);
     if (code != Q_State && code != Q_SetParam128)
@@ -152,7 +152,7 @@ QString StateCodec128::ImitState(const Tab &request, Imitator &im, Tab &reply)
     return QString();
 }
 
-int StateCodec128::stateLength() const
+int StateCodecU128::stateLength() const
 {
     return moduleFacts(ModuleId::U128).stateLength;
 }

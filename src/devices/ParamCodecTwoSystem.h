@@ -9,7 +9,7 @@
 
 namespace pim {
 
-class ParamCodecTwo final : public ParamCodec {
+class ParamCodecTwoSystem final : public ParamCodec {
 public:
     struct Layout {
         ModuleId id;
@@ -21,7 +21,7 @@ public:
     };
     static const Layout &layout(ModuleId id);
 
-    explicit ParamCodecTwo(ModuleId id);
+    explicit ParamCodecTwoSystem(ModuleId id);
 
     ModuleId module() const override { return m_layout.id; }
     int recordSystems() const override { return 2; }

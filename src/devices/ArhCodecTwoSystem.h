@@ -6,9 +6,9 @@
 
 namespace pim {
 
-class ArhTwoSystem : public ArhCodec {
+class ArhCodecTwoSystem : public ArhCodec {
 public:
-    explicit ArhTwoSystem(ModuleId id); // U28, U29, U34 or U38
+    explicit ArhCodecTwoSystem(ModuleId id); // U28, U29, U34 or U38
 
 protected:
     QString checkReply(const Tab &reply, const Identity &id) const override;

@@ -2,7 +2,7 @@
 // electric energy in two tariffs.
 
 #include "devices/Registry.h"
-#include "devices/StateSingle.h"
+#include "devices/StateCodecU25.h"
 
 namespace pim {
 namespace {
@@ -46,9 +46,9 @@ const QList<F> &fields()
 
 template class StateCodecSingle<StateRec25>;
 
-StateCodec25::StateCodec25() : StateCodecSingle(fields(), errorTexts25()) {}
+StateCodecU25::StateCodecU25() : StateCodecSingle(fields(), errorTexts25()) {}
 
-QString StateCodec25::ImitState(const Tab &request, Imitator &im, Tab &reply)
+QString StateCodecU25::ImitState(const Tab &request, Imitator &im, Tab &reply)
 {
     if (request.at(4) != Q_State)
         return QStringLiteral("unit U25:function ImitState: CMD erundec");
@@ -63,7 +63,7 @@ QString StateCodec25::ImitState(const Tab &request, Imitator &im, Tab &reply)
     return QString();
 }
 
-int StateCodec25::stateLength() const
+int StateCodecU25::stateLength() const
 {
     return moduleFacts(ModuleId::U25).stateLength;
 }

@@ -6,9 +6,9 @@
 
 namespace pim {
 
-class ArhSingleSystem : public ArhCodec {
+class ArhCodecSingle : public ArhCodec {
 protected:
-    explicit ArhSingleSystem(const ArhLayout &layout) : ArhCodec(layout) {}
+    explicit ArhCodecSingle(const ArhLayout &layout) : ArhCodec(layout) {}
 
     // The generic reply check.
     QString checkReply(const Tab &reply, const Identity &id) const override;

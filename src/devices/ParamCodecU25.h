@@ -1,0 +1,35 @@
+#pragma once
+// The configuration codec of the single-system module U25 (type 225).
+
+#include "devices/ParamCodec.h"
+#include "devices/ParamRec.h"
+
+namespace pim {
+
+class ParamCodecU25 final : public ParamCodec {
+public:
+    ParamCodecU25();
+    ModuleId module() const override { return ModuleId::U25; }
+    int recordSystems() const override { return 1; }
+    QString DecParam(const Tab &reply, const Identity &id) override;
+    using ParamCodec::DecParam;
+    QStringList SLfromParam(int system) const override;
+    // The three flowmeter weights are litres per pulse, as on the page.
+    QString listUnit(int, int index) const override { return index >= 0 && index < 3 ? QStringLiteral(" л/имп") : QString(); }
+    QList<QStringList> gridHeader() const override;
+    QList<int> gridColumns() const override;
+    void loadDefaults() override;
+    void ShowParam(int type) override;
+    bool CheckParam(ParamStatus &status) override;
+    QString encode(Tab &data, QString &diff) const override;
+    ListField listField(int system, int index) override;
+
+    static ParamRec25 defaults();
+    const ParamRec25 &rec() const { return m_rec; }
+    ParamRec25 &rec() { return m_rec; }
+
+private:
+    ParamRec25 m_rec;
+};
+
+} // namespace pim
