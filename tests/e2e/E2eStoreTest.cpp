@@ -287,6 +287,45 @@ TEST(E2eStore, NightlyBatchesReadOnlyWhatIsNewAndSayAConflict)
     EXPECT_TRUE(lines.value(1).startsWith(QStringLiteral("котельная;229;3;daily;1;2026-03-16;0;0;"))) << qPrintable(lines.value(1));
 }
 
+TEST(E2eStore, RunsInTheSameHourKeepEachOthersFiles)
+{
+    // The first run reads the whole ring, the next two at the same moment
+    // only the current record: the third proposes the second's names, and
+    // no run's file takes the place of another's.
+    const QString out = QDir::current().absoluteFilePath("out");
+    const QString clock = "2026-03-15 12:00";
+    QList<QStringList> files;
+    QList<QByteArray> archives;
+    for (int run = 0; run < 3; ++run) {
+        Night n;
+        ASSERT_TRUE(n.start(230, 9, clock, QString::number(run))) << qPrintable(n.sim.error());
+        const QString list = writeList("list.txt", {"склад;udp:" + n.sim.port() + ";;"});
+        const CtlRun r = pimtest::pimctlAt(clock, {"--json", "batch", list, "--out", out, "--kinds", "hourly"});
+        ASSERT_EQ(r.code, 0) << qPrintable(r.err);
+        QStringList mine;
+        for (const QJsonValue &f : device(r)["files"].toArray())
+            mine << f.toString();
+        ASSERT_EQ(mine.size(), 3) << r.out.constData(); // the archive, its text and its CSV
+        for (const QStringList &earlier : files)
+            for (const QString &f : mine)
+                EXPECT_FALSE(earlier.contains(f)) << qPrintable(f);
+        QFile arh(mine[0]);
+        ASSERT_TRUE(arh.open(QIODevice::ReadOnly));
+        archives << arh.readAll();
+        files << mine;
+    }
+    // Every run's files as it wrote them: the whole ring is still there.
+    for (int run = 0; run < 3; ++run) {
+        for (const QString &f : files[run])
+            EXPECT_TRUE(QFile::exists(f)) << qPrintable(f);
+        QFile arh(files[run][0]);
+        ASSERT_TRUE(arh.open(QIODevice::ReadOnly));
+        EXPECT_EQ(arh.readAll(), archives[run]) << qPrintable(files[run][0]);
+    }
+    EXPECT_GT(archives[0].size(), 100 * archives[1].size());
+    EXPECT_EQ(archiveFiles(out), 3);
+}
+
 TEST(E2eStore, ARunKilledWhileStoringLeavesNoCalculatorHalfStored)
 {
     const QString out = QDir::current().absoluteFilePath("out");
