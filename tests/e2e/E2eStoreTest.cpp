@@ -237,6 +237,10 @@ TEST(E2eStore, NightlyBatchesReadOnlyWhatIsNewAndSayAConflict)
     EXPECT_LT(27 * 20, firstRequests);
     EXPECT_EQ(device(r2)["store"].toObject()["new"].toInt(), 2 * (2 + 25));
     EXPECT_EQ(count(url, "SELECT provisional FROM archive_records WHERE kind = 'daily' AND day = '2026-03-15' AND system = 2"), 0);
+    // The run's texts say the days read, not those of the whole archive.
+    EXPECT_EQ(count(url, "SELECT COUNT(*) FROM reads WHERE kind = 'hourly' "
+                         "AND status = 'архив прочитан от 15.03.2026 г. до 16.03.2026 г.'"),
+              1);
 
     // The 17th is missed; the 18th fills it.
     Night n3;
@@ -536,6 +540,8 @@ TEST(E2eStore, ArchiveAndStateIntoTheStore)
     EXPECT_EQ(requests, 19);
     EXPECT_EQ(json(since)["store"].toObject()["new"].toInt(), 19);
     EXPECT_EQ(json(since)["rows"].toArray().size(), 19);
+    // What was read, not the whole-archive range chosen.
+    EXPECT_EQ(json(since)["status"].toString(), QStringLiteral("архив прочитан от 15.03.2026 г. до 16.03.2026 г."));
     const CtlRun state = at("2026-03-16 06:00", "3", {"state"}, requests);
     ASSERT_EQ(state.code, 0) << qPrintable(state.err);
     EXPECT_EQ(count(url, "SELECT COUNT(*) FROM states WHERE type = 230 AND number = 8"), 1);
