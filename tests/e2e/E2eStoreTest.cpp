@@ -280,6 +280,7 @@ TEST(E2eStore, NightlyBatchesReadOnlyWhatIsNewAndSayAConflict)
     EXPECT_EQ(calc["newestDaily"].toString(), "2026-03-18");
     EXPECT_EQ(calc["newestHourly"].toString(), "2026-03-18 12:00");
     EXPECT_EQ(calc["status"].toString(), "ok");
+    EXPECT_EQ(calc["link"].toString(), "udp:" + back.sim.port());
 
     // The export: Windows-1251, CR LF, a header and one row per record.
     const CtlRun e = pimtest::pimctl({"store", "export", "--store", url, "--from", "2026-03-16", "--to", "2026-03-18",
@@ -523,9 +524,11 @@ TEST(E2eStore, TwoBatchesIntoOnePostgreSqlAnswerAsSqliteDoes)
 TEST(E2eStore, ArchiveAndStateIntoTheStore)
 {
     const QString url = "sqlite:" + QDir::current().absoluteFilePath("readings.sqlite");
+    QString link;
     const auto at = [&](const QString &clock, const QString &tag, const QStringList &args, int &requests) {
         Night n;
         EXPECT_TRUE(n.start(230, 8, clock, tag)) << qPrintable(n.sim.error());
+        link = "udp:" + n.sim.port();
         const CtlRun r = pimtest::pimctlAt(clock, QStringList{"--json", "--udp", n.sim.port()} + args + QStringList{"--store", url});
         requests = n.recordRequests();
         return r;
@@ -546,4 +549,7 @@ TEST(E2eStore, ArchiveAndStateIntoTheStore)
     ASSERT_EQ(state.code, 0) << qPrintable(state.err);
     EXPECT_EQ(count(url, "SELECT COUNT(*) FROM states WHERE type = 230 AND number = 8"), 1);
     EXPECT_EQ(count(url, "SELECT COUNT(*) FROM reads WHERE kind = 'state'"), 1);
+    // The link in the form a batch list gives it, its port too.
+    const CtlRun overview = pimtest::pimctl({"--json", "store", "calculators", "--store", url});
+    EXPECT_EQ(json(overview)["calculators"].toArray()[0].toObject()["link"].toString(), link) << overview.out.constData();
 }
