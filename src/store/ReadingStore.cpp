@@ -206,6 +206,11 @@ bool ReadingStore::open(const StoreUrl &url, QString *error)
     if (!postgres()) {
         // A write-ahead log: readers never wait for the writer, and a
         // killed writer's transaction is simply not there.
+        // A new store's pages are 16 KiB (a store made before keeps its
+        // own): a record's row is some 600 bytes, and a whole ring goes to
+        // the log and the file in a quarter of the writes that 4 KiB pages
+        // take. Only a file without tables takes it; before the log.
+        exec(QStringLiteral("PRAGMA page_size=16384"), nullptr);
         if (!exec(QStringLiteral("PRAGMA journal_mode=WAL"), &why))
             return failed(why);
         exec(QStringLiteral("PRAGMA busy_timeout=60000"), nullptr);
@@ -447,9 +452,10 @@ bool ReadingStore::insertSqlite(const Rows &rows, int &added, const std::functio
         int i = 1;
         for (int k = 0; k < n; ++k) {
             const StoreRecord *r = ordered[at + k];
-            const QDate d = r->day;
+            int y = 0, m = 0, dd = 0;
+            r->day.getDate(&y, &m, &dd);
             char *day = days[size_t(k)].data();
-            std::snprintf(day, 16, "%04d-%02d-%02d", d.year(), d.month(), d.day());
+            std::snprintf(day, 16, "%04d-%02d-%02d", y, m, dd);
             sqlite3_bind_int(st, i++, rows.type);
             sqlite3_bind_int(st, i++, rows.number);
             sqlite3_bind_text(st, i++, kind.constData(), int(kind.size()), SQLITE_STATIC);
