@@ -5,12 +5,21 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <csignal>
+#include <cstdio>
+#include <tuple>
+#include <vector>
 
 namespace pim {
 
@@ -73,13 +82,20 @@ QList<QStringList> upgrades()
     };
 }
 
+// A record's place in a kind's rows: its day, hour and system.
+qint64 recordKey(int system, QDate day, int hour)
+{
+    return (day.toJulianDay() * 24 + hour) * 4 + system;
+}
+
 QString kindText(int kind)
 {
     return arhKindIsDaily(kind) ? QStringLiteral("суточный") : QStringLiteral("часовой");
 }
 
 // The test seam of the kill test: PIM_TEST_KILL_STORING=N ends the process
-// with SIGKILL after N archive rows of a transaction, before its commit.
+// with SIGKILL once N archive rows of a transaction are written (after the
+// statement that holds the Nth), before its commit.
 int killAfterRows()
 {
     bool ok = false;
@@ -190,10 +206,25 @@ bool ReadingStore::open(const StoreUrl &url, QString *error)
     if (!postgres()) {
         // A write-ahead log: readers never wait for the writer, and a
         // killed writer's transaction is simply not there.
+        // A new store's pages are 16 KiB (a store made before keeps its
+        // own): a record's row is some 600 bytes, and a whole ring goes to
+        // the log and the file in a quarter of the writes that 4 KiB pages
+        // take. Only a file without tables takes it; before the log.
+        exec(QStringLiteral("PRAGMA page_size=16384"), nullptr);
         if (!exec(QStringLiteral("PRAGMA journal_mode=WAL"), &why))
             return failed(why);
         exec(QStringLiteral("PRAGMA busy_timeout=60000"), nullptr);
+        // Under a write-ahead log NORMAL syncs at checkpoints, not at every
+        // commit: a commit is still whole or absent after a killed process
+        // or a crash of the machine (the log's frames are checksummed and
+        // a transaction counts only with its commit frame); what a power
+        // cut may take is the last transactions, each whole, and the next
+        // night reads them again.
         exec(QStringLiteral("PRAGMA synchronous=NORMAL"), nullptr);
+        // A whole ring of a large type (some 9 MB of rows) fits the page
+        // cache: its pages go to the log once, at the commit, instead of
+        // being spilled half-filled and written again.
+        exec(QStringLiteral("PRAGMA cache_size=-16384"), nullptr);
     }
     if (!prepareSchema(&why))
         return failed(why);
@@ -308,6 +339,153 @@ bool ReadingStore::newest(int type, int number, int kind, StoredNewest &out, QSt
     return true;
 }
 
+sqlite3 *ReadingStore::sqliteHandle() const
+{
+    if (postgres() || !isOpen())
+        return nullptr;
+    const QVariant v = database().driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.constData());
+}
+
+QString ReadingStore::insertSql(const Rows &rows, int count)
+{
+    QString columns = QStringLiteral("type, number, kind, system, day, hour, provisional, read_at, image");
+    QString marks = QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?");
+    for (const StoreField &f : rows.present) {
+        columns += QStringLiteral(", ") + QLatin1String(f.column);
+        marks += QStringLiteral(", ?");
+    }
+    QString values;
+    values.reserve(count * (marks.size() + 4));
+    for (int i = 0; i < count; ++i)
+        values += (i ? QStringLiteral(", (") : QStringLiteral("(")) + marks + QLatin1Char(')');
+    // Another writer of the same calculator (a second machine) may have
+    // stored a record since the stored ones were fetched: its row stays.
+    return QStringLiteral("INSERT INTO archive_records (%1) VALUES %2 "
+                          "ON CONFLICT (type, number, kind, system, day, hour) DO NOTHING")
+        .arg(columns, values);
+}
+
+bool ReadingStore::insertRows(const Rows &rows, int &added, const std::function<void(int)> &written, QString &why)
+{
+    // Many rows a statement: a server's round trip per record would cost
+    // more than the record. PostgreSQL takes up to 65,535 parameters.
+    const int perRow = 9 + int(rows.present.size());
+    const int chunk = qMax(1, qMin(500, 30000 / perRow));
+    QSqlQuery q(database());
+    int prepared = 0;
+    for (qsizetype at = 0; at < rows.records.size(); at += chunk) {
+        const int n = int(qMin<qsizetype>(chunk, rows.records.size() - at));
+        if (n != prepared) {
+            if (!q.prepare(insertSql(rows, n))) {
+                why = q.lastError().text();
+                return false;
+            }
+            prepared = n;
+        }
+        for (int i = 0; i < n; ++i) {
+            const StoreRecord &r = *rows.records[at + i];
+            q.addBindValue(rows.type);
+            q.addBindValue(rows.number);
+            q.addBindValue(rows.kind);
+            q.addBindValue(r.system);
+            q.addBindValue(r.day.toString(kDay));
+            q.addBindValue(r.hour);
+            q.addBindValue(r.provisional ? 1 : 0);
+            q.addBindValue(rows.readAt);
+            q.addBindValue(r.image);
+            for (const StoreField &f : rows.present) {
+                const std::optional<double> &v = r.values[size_t(f.field)];
+                q.addBindValue(v ? QVariant(*v) : QVariant(QMetaType::fromType<double>()));
+            }
+        }
+        if (!q.exec()) {
+            why = q.lastError().text();
+            return false;
+        }
+        added += qMax(0, q.numRowsAffected());
+        written(n);
+    }
+    return true;
+}
+
+bool ReadingStore::insertSqlite(const Rows &rows, int &added, const std::function<void(int)> &written, QString &why)
+{
+    // SQLite's own statement on the connection's handle, inside the
+    // transaction the connection holds: a statement of many rows reused,
+    // its values bound as they are, without a QVariant or a string per
+    // field (through Qt SQL a whole ring cost twenty times the archive
+    // pipeline of the same records).
+    sqlite3 *db = sqliteHandle();
+    if (rows.records.isEmpty())
+        return true;
+    // In the order of the key: each row lands at the end of the key's
+    // index, whose pages then fill up instead of splitting.
+    QList<const StoreRecord *> ordered = rows.records;
+    std::sort(ordered.begin(), ordered.end(), [](const StoreRecord *a, const StoreRecord *b) {
+        return std::tie(a->system, a->day, a->hour) < std::tie(b->system, b->day, b->hour);
+    });
+    // Many rows a statement, up to SQLite's smallest limit of variables
+    // (32,766 since 3.32): fewer steps of the statement machine per row.
+    const int perRow = 9 + int(rows.present.size());
+    const int chunk = qMax(1, qMin(64, 32766 / perRow));
+    const QByteArray kind = rows.kind.toUtf8(), readAt = rows.readAt.toUtf8();
+    std::vector<std::array<char, 16>> days(static_cast<size_t>(chunk));
+    sqlite3_stmt *st = nullptr;
+    int prepared = 0;
+    bool ok = true;
+    for (qsizetype at = 0; ok && at < ordered.size(); at += chunk) {
+        const int n = int(qMin<qsizetype>(chunk, ordered.size() - at));
+        if (n != prepared) {
+            sqlite3_finalize(st);
+            st = nullptr;
+            const QByteArray sql = insertSql(rows, n).toUtf8();
+            if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
+                why = QString::fromUtf8(sqlite3_errmsg(db));
+                ok = false;
+                break;
+            }
+            prepared = n;
+        }
+        int i = 1;
+        for (int k = 0; k < n; ++k) {
+            const StoreRecord *r = ordered[at + k];
+            int y = 0, m = 0, dd = 0;
+            r->day.getDate(&y, &m, &dd);
+            char *day = days[size_t(k)].data();
+            std::snprintf(day, 16, "%04d-%02d-%02d", y, m, dd);
+            sqlite3_bind_int(st, i++, rows.type);
+            sqlite3_bind_int(st, i++, rows.number);
+            sqlite3_bind_text(st, i++, kind.constData(), int(kind.size()), SQLITE_STATIC);
+            sqlite3_bind_int(st, i++, r->system);
+            sqlite3_bind_text(st, i++, day, 10, SQLITE_STATIC);
+            sqlite3_bind_int(st, i++, r->hour);
+            sqlite3_bind_int(st, i++, r->provisional ? 1 : 0);
+            sqlite3_bind_text(st, i++, readAt.constData(), int(readAt.size()), SQLITE_STATIC);
+            sqlite3_bind_blob(st, i++, r->image.constData(), int(r->image.size()), SQLITE_STATIC);
+            for (const StoreField &f : rows.present) {
+                const std::optional<double> &v = r->values[size_t(f.field)];
+                if (v)
+                    sqlite3_bind_double(st, i++, *v);
+                else
+                    sqlite3_bind_null(st, i++);
+            }
+        }
+        if (sqlite3_step(st) != SQLITE_DONE) {
+            why = QString::fromUtf8(sqlite3_errmsg(db));
+            ok = false;
+            break;
+        }
+        added += sqlite3_changes(db);
+        sqlite3_reset(st);
+        written(n);
+    }
+    sqlite3_finalize(st);
+    return ok;
+}
+
 bool ReadingStore::write(const CalculatorRead &read, QList<StoreKindOutcome> &outcome, QString *error)
 {
     outcome.clear();
@@ -392,11 +570,16 @@ bool ReadingStore::write(const CalculatorRead &read, QList<StoreKindOutcome> &ou
             return failed(runRow.lastError().text());
     }
 
-    QSqlQuery insert(db), update(db), existing(db);
+    QSqlQuery update(db), existing(db);
     existing.prepare(QStringLiteral("SELECT system, day, hour, provisional, image FROM archive_records "
                                     "WHERE type = ? AND number = ? AND kind = ? AND day >= ? AND day <= ?"));
     const int killAfter = killAfterRows();
     int rowsWritten = 0;
+    const auto written = [&](int rows) {
+        rowsWritten += rows;
+        if (killAfter > 0 && rowsWritten >= killAfter)
+            std::raise(SIGKILL);
+    };
 
     for (const StoreArchive &a : read.archives) {
         StoreKindOutcome o;
@@ -407,27 +590,17 @@ bool ReadingStore::write(const CalculatorRead &read, QList<StoreKindOutcome> &ou
             bool provisional;
             QByteArray image;
         };
-        QHash<QString, Stored> stored;
-        // Only the fields the type has are bound (the others stay NULL):
-        // binding a value costs more than storing it.
+        // What the store holds of the read's days, fetched once: every
+        // record is then checked against memory, not the database.
+        QHash<qint64, Stored> stored;
+        // Only the fields the type has are written (the others stay NULL).
         QList<StoreField> present;
         for (const StoreField &f : storeFields())
             if (!a.records.isEmpty() && a.records.first().values[size_t(f.field)].has_value())
                 present << f;
-        QString columns = QStringLiteral("type, number, kind, system, day, hour, provisional, read_at, image");
-        QString marks = QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?");
         QString sets = QStringLiteral("provisional = ?, read_at = ?, image = ?");
-        for (const StoreField &f : present) {
-            columns += QStringLiteral(", ") + QLatin1String(f.column);
-            marks += QStringLiteral(", ?");
+        for (const StoreField &f : present)
             sets += QStringLiteral(", %1 = ?").arg(QLatin1String(f.column));
-        }
-        insert.prepare(QStringLiteral("INSERT INTO archive_records (%1) VALUES (%2) "
-                                      "ON CONFLICT (type, number, kind, system, day, hour) DO NOTHING")
-                           .arg(columns, marks));
-        update.prepare(QStringLiteral("UPDATE archive_records SET %1 WHERE type = ? AND number = ? AND kind = ? "
-                                      "AND system = ? AND day = ? AND hour = ? AND provisional = 1")
-                           .arg(sets));
         if (!a.records.isEmpty()) {
             QDate first = a.records.first().day, last = first;
             for (const StoreRecord &r : a.records) {
@@ -442,34 +615,24 @@ bool ReadingStore::write(const CalculatorRead &read, QList<StoreKindOutcome> &ou
             if (!existing.exec())
                 return failed(existing.lastError().text());
             while (existing.next())
-                stored.insert(QStringLiteral("%1/%2/%3").arg(existing.value(0).toInt()).arg(existing.value(1).toString()).arg(existing.value(2).toInt()),
+                stored.insert(recordKey(existing.value(0).toInt(), QDate::fromString(existing.value(1).toString(), kDay),
+                                        existing.value(2).toInt()),
                               Stored{existing.value(3).toInt() != 0, existing.value(4).toByteArray()});
+            existing.finish();
         }
+        update.prepare(QStringLiteral("UPDATE archive_records SET %1 WHERE type = ? AND number = ? AND kind = ? "
+                                      "AND system = ? AND day = ? AND hour = ? AND provisional = 1")
+                           .arg(sets));
+        QList<const StoreRecord *> fresh; // not stored yet: inserted together below
+        QSet<qint64> taken;               // keys of this read; a second record of one key is not stored
         for (const StoreRecord &r : a.records) {
-            const QString dayText = r.day.toString(kDay);
-            const QString key = QStringLiteral("%1/%2/%3").arg(r.system).arg(dayText).arg(r.hour);
+            const qint64 key = recordKey(r.system, r.day, r.hour);
             const auto it = stored.constFind(key);
-            const auto bindValues = [&](QSqlQuery &q) {
-                for (const StoreField &f : present) {
-                    const std::optional<double> &v = r.values[size_t(f.field)];
-                    q.addBindValue(v ? QVariant(*v) : QVariant(QMetaType::fromType<double>()));
-                }
-            };
             if (it == stored.constEnd()) {
-                insert.addBindValue(read.type);
-                insert.addBindValue(read.number);
-                insert.addBindValue(kind);
-                insert.addBindValue(r.system);
-                insert.addBindValue(dayText);
-                insert.addBindValue(r.hour);
-                insert.addBindValue(r.provisional ? 1 : 0);
-                insert.addBindValue(now);
-                insert.addBindValue(r.image);
-                bindValues(insert);
-                if (!insert.exec())
-                    return failed(insert.lastError().text());
-                if (insert.numRowsAffected() > 0)
-                    ++o.added;
+                if (!taken.contains(key)) {
+                    taken.insert(key);
+                    fresh.append(&r);
+                }
             } else if (it->image == r.image && (it->provisional == r.provisional || !it->provisional)) {
                 continue; // stored already, the same record
             } else if (it->provisional) {
@@ -478,16 +641,20 @@ bool ReadingStore::write(const CalculatorRead &read, QList<StoreKindOutcome> &ou
                 update.addBindValue(r.provisional ? 1 : 0);
                 update.addBindValue(now);
                 update.addBindValue(r.image);
-                bindValues(update);
+                for (const StoreField &f : present) {
+                    const std::optional<double> &v = r.values[size_t(f.field)];
+                    update.addBindValue(v ? QVariant(*v) : QVariant(QMetaType::fromType<double>()));
+                }
                 update.addBindValue(read.type);
                 update.addBindValue(read.number);
                 update.addBindValue(kind);
                 update.addBindValue(r.system);
-                update.addBindValue(dayText);
+                update.addBindValue(r.day.toString(kDay));
                 update.addBindValue(r.hour);
                 if (!update.exec())
                     return failed(update.lastError().text());
                 ++o.added;
+                written(1);
             } else {
                 // A complete record that differs from the stored one (the
                 // device reinitialised, its clock set back): the stored row
@@ -499,11 +666,14 @@ bool ReadingStore::write(const CalculatorRead &read, QList<StoreKindOutcome> &ou
                                             arhKindIsDaily(a.kind) ? QString()
                                                                    : QStringLiteral(" %1:00").arg(r.hour, 2, 10, QLatin1Char('0')))
                                        .arg(r.system);
-                continue;
             }
-            if (killAfter > 0 && ++rowsWritten >= killAfter)
-                std::raise(SIGKILL);
         }
+        const Rows rows{read.type, read.number, kind, now, present, fresh};
+        int added = 0;
+        const bool ok = sqliteHandle() ? insertSqlite(rows, added, written, why) : insertRows(rows, added, written, why);
+        if (!ok)
+            return failed(why);
+        o.added += added;
         if (!readRow(kind, a.started, a.ended, a.status, o.added, o.missing, o.conflicting))
             return failed(runRow.lastError().text());
         outcome.append(o);

@@ -18,6 +18,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+struct sqlite3;
+
 namespace pim {
 
 // Kinds as the store names them.
@@ -93,6 +97,23 @@ public:
     int schemaVersion();
 
 private:
+    // The new rows of one kind of a read.
+    struct Rows {
+        int type;
+        int number;
+        QString kind;
+        QString readAt;
+        QList<StoreField> present; // the fields written; the others stay NULL
+        QList<const StoreRecord *> records;
+    };
+    static QString insertSql(const Rows &rows, int count);
+    // Inserts through Qt SQL, many rows a statement (PostgreSQL), or
+    // through SQLite's own interface on the connection's handle; `added`
+    // counts the rows that went in, `written` is told of every row.
+    bool insertRows(const Rows &rows, int &added, const std::function<void(int)> &written, QString &why);
+    bool insertSqlite(const Rows &rows, int &added, const std::function<void(int)> &written, QString &why);
+    sqlite3 *sqliteHandle() const;
+
     bool exec(const QString &sql, QString *error);
     bool begin(QString *error);
     bool commit(QString *error);

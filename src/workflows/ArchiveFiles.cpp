@@ -210,6 +210,26 @@ QString ArchiveFiles::companionName(const QString &arhPath)
     return companion == arhPath ? arhPath + QStringLiteral(".txt") : companion;
 }
 
+QString ArchiveFiles::unusedPath(const QString &arhPath, const QStringList &besides)
+{
+    const QFileInfo fi(arhPath);
+    const QString name = fi.fileName();
+    const int dot = int(name.lastIndexOf(QLatin1Char('.')));
+    const QString dir = arhPath.left(arhPath.size() - name.size());
+    const QString base = dot > 0 ? name.left(dot) : name;
+    const QString extension = dot > 0 ? name.mid(dot) : QString();
+    for (int n = 1; n <= 9999; ++n) {
+        const QString stem = dir + (n == 1 ? base : base + QStringLiteral("_%1").arg(n));
+        const QString path = stem + extension;
+        bool taken = QFileInfo::exists(path) || QFileInfo::exists(companionName(path));
+        for (const QString &e : besides)
+            taken = taken || QFileInfo::exists(stem + QLatin1Char('.') + e);
+        if (!taken)
+            return path;
+    }
+    return QString();
+}
+
 QStringList ArchiveFiles::gridLines(const QList<QStringList> &grid)
 {
     QStringList lines;

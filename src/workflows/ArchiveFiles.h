@@ -35,6 +35,15 @@ public:
     // extension followed by ".txt".
     static QString companionName(const QString &arhPath);
 
+    // `arhPath` when neither it nor a file beside it of the same name with
+    // one of `besides` as extension (its companion text, its CSV) exists;
+    // else the first free "NAME_2.Arh", "NAME_3.Arh", ... A save nobody
+    // watches (pimctl batch) takes this name, so that a second run in the
+    // same hour, which may hold only the records new since the first,
+    // never replaces the first run's file. Empty when no name is free.
+    static QString unusedPath(const QString &arhPath, const QStringList &besides = {QStringLiteral("txt"),
+                                                                                     QStringLiteral("csv")});
+
     // Writes the companion text (grid rows, cells followed by a tab, CR LF,
     // Windows-1251) and then the records. False with `error` on failure; a
     // failure of the text file leaves the archive file unwritten. Empty

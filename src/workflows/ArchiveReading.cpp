@@ -534,6 +534,17 @@ bool ArchiveReading::loop(const ReaderTraits &traits, Run &run, bool daily)
         if (daily)
             m_range.setDates(dayNumberToDate(codec.day(result.last())), dayNumberToDate(codec.day(result.first())));
     }
+    if (!all && !daily && m_stopAt >= 0) {
+        // An incremental read asked only back to the newest stored record:
+        // the range it says it read (the status text, the file name) is
+        // the days of the records it brought, not the range chosen.
+        int oldest = codec.day(result.first()), newest = oldest;
+        for (const ArhRec &rec : result) {
+            oldest = qMin(oldest, codec.day(rec));
+            newest = qMax(newest, codec.day(rec));
+        }
+        m_range.setDates(dayNumberToDate(oldest), dayNumberToDate(newest));
+    }
     return true;
 }
 

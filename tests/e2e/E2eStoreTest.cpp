@@ -237,6 +237,10 @@ TEST(E2eStore, NightlyBatchesReadOnlyWhatIsNewAndSayAConflict)
     EXPECT_LT(27 * 20, firstRequests);
     EXPECT_EQ(device(r2)["store"].toObject()["new"].toInt(), 2 * (2 + 25));
     EXPECT_EQ(count(url, "SELECT provisional FROM archive_records WHERE kind = 'daily' AND day = '2026-03-15' AND system = 2"), 0);
+    // The run's texts say the days read, not those of the whole archive.
+    EXPECT_EQ(count(url, "SELECT COUNT(*) FROM reads WHERE kind = 'hourly' "
+                         "AND status = 'архив прочитан от 15.03.2026 г. до 16.03.2026 г.'"),
+              1);
 
     // The 17th is missed; the 18th fills it.
     Night n3;
@@ -276,6 +280,7 @@ TEST(E2eStore, NightlyBatchesReadOnlyWhatIsNewAndSayAConflict)
     EXPECT_EQ(calc["newestDaily"].toString(), "2026-03-18");
     EXPECT_EQ(calc["newestHourly"].toString(), "2026-03-18 12:00");
     EXPECT_EQ(calc["status"].toString(), "ok");
+    EXPECT_EQ(calc["link"].toString(), "udp:" + back.sim.port());
 
     // The export: Windows-1251, CR LF, a header and one row per record.
     const CtlRun e = pimtest::pimctl({"store", "export", "--store", url, "--from", "2026-03-16", "--to", "2026-03-18",
@@ -285,6 +290,45 @@ TEST(E2eStore, NightlyBatchesReadOnlyWhatIsNewAndSayAConflict)
     ASSERT_TRUE(pim::readLines("export.csv", lines));
     EXPECT_EQ(lines.size(), 1 + 3 * 2);
     EXPECT_TRUE(lines.value(1).startsWith(QStringLiteral("котельная;229;3;daily;1;2026-03-16;0;0;"))) << qPrintable(lines.value(1));
+}
+
+TEST(E2eStore, RunsInTheSameHourKeepEachOthersFiles)
+{
+    // The first run reads the whole ring, the next two at the same moment
+    // only the current record: the third proposes the second's names, and
+    // no run's file takes the place of another's.
+    const QString out = QDir::current().absoluteFilePath("out");
+    const QString clock = "2026-03-15 12:00";
+    QList<QStringList> files;
+    QList<QByteArray> archives;
+    for (int run = 0; run < 3; ++run) {
+        Night n;
+        ASSERT_TRUE(n.start(230, 9, clock, QString::number(run))) << qPrintable(n.sim.error());
+        const QString list = writeList("list.txt", {"склад;udp:" + n.sim.port() + ";;"});
+        const CtlRun r = pimtest::pimctlAt(clock, {"--json", "batch", list, "--out", out, "--kinds", "hourly"});
+        ASSERT_EQ(r.code, 0) << qPrintable(r.err);
+        QStringList mine;
+        for (const QJsonValue &f : device(r)["files"].toArray())
+            mine << f.toString();
+        ASSERT_EQ(mine.size(), 3) << r.out.constData(); // the archive, its text and its CSV
+        for (const QStringList &earlier : files)
+            for (const QString &f : mine)
+                EXPECT_FALSE(earlier.contains(f)) << qPrintable(f);
+        QFile arh(mine[0]);
+        ASSERT_TRUE(arh.open(QIODevice::ReadOnly));
+        archives << arh.readAll();
+        files << mine;
+    }
+    // Every run's files as it wrote them: the whole ring is still there.
+    for (int run = 0; run < 3; ++run) {
+        for (const QString &f : files[run])
+            EXPECT_TRUE(QFile::exists(f)) << qPrintable(f);
+        QFile arh(files[run][0]);
+        ASSERT_TRUE(arh.open(QIODevice::ReadOnly));
+        EXPECT_EQ(arh.readAll(), archives[run]) << qPrintable(files[run][0]);
+    }
+    EXPECT_GT(archives[0].size(), 100 * archives[1].size());
+    EXPECT_EQ(archiveFiles(out), 3);
 }
 
 TEST(E2eStore, ARunKilledWhileStoringLeavesNoCalculatorHalfStored)
@@ -479,9 +523,11 @@ TEST(E2eStore, TwoBatchesIntoOnePostgreSqlAnswerAsSqliteDoes)
 TEST(E2eStore, ArchiveAndStateIntoTheStore)
 {
     const QString url = "sqlite:" + QDir::current().absoluteFilePath("readings.sqlite");
+    QString link;
     const auto at = [&](const QString &clock, const QString &tag, const QStringList &args, int &requests) {
         Night n;
         EXPECT_TRUE(n.start(230, 8, clock, tag)) << qPrintable(n.sim.error());
+        link = "udp:" + n.sim.port();
         const CtlRun r = pimtest::pimctlAt(clock, QStringList{"--json", "--udp", n.sim.port()} + args + QStringList{"--store", url});
         requests = n.recordRequests();
         return r;
@@ -496,8 +542,13 @@ TEST(E2eStore, ArchiveAndStateIntoTheStore)
     EXPECT_EQ(requests, 19);
     EXPECT_EQ(json(since)["store"].toObject()["new"].toInt(), 19);
     EXPECT_EQ(json(since)["rows"].toArray().size(), 19);
+    // What was read, not the whole-archive range chosen.
+    EXPECT_EQ(json(since)["status"].toString(), QStringLiteral("архив прочитан от 15.03.2026 г. до 16.03.2026 г."));
     const CtlRun state = at("2026-03-16 06:00", "3", {"state"}, requests);
     ASSERT_EQ(state.code, 0) << qPrintable(state.err);
     EXPECT_EQ(count(url, "SELECT COUNT(*) FROM states WHERE type = 230 AND number = 8"), 1);
     EXPECT_EQ(count(url, "SELECT COUNT(*) FROM reads WHERE kind = 'state'"), 1);
+    // The link in the form a batch list gives it, its port too.
+    const CtlRun overview = pimtest::pimctl({"--json", "store", "calculators", "--store", url});
+    EXPECT_EQ(json(overview)["calculators"].toArray()[0].toObject()["link"].toString(), link) << overview.out.constData();
 }

@@ -147,7 +147,7 @@ int readArchive(CtlContext &ctx, const ArchiveRequest &rq, int &unreal)
 
     ArchiveRange range;
     ArchiveReading::Result r;
-    ctx.store.begin(QString(), ctx.link.port.isEmpty() ? ctx.link.udpHost : ctx.link.port, ctx.session, false); // the reading store
+    ctx.store.begin(QString(), StoreHooks::linkText(ctx.link), ctx.session, false); // the reading store
     if (const int rc = ctx.readArchiveRange(kind, type, item, today, from, to, range, r); rc >= 0)
         return rc;
     // A carrier file's erased or damaged slots are no data: out of the grid

@@ -461,7 +461,15 @@ private:
                 const ArchiveView::Grid g = view.build(type, t);
                 if (!g.ok || g.records == 0)
                     continue;
-                const QString path = view.proposedPath(type, number, t, now);
+                // A name of its own: a run earlier in the same hour made
+                // the same proposal, and its file (perhaps the whole ring,
+                // where this read holds only what is new) stays.
+                const QString proposed = view.proposedPath(type, number, t, now);
+                const QString path = ArchiveFiles::unusedPath(proposed);
+                if (path.isEmpty()) {
+                    problems << QStringLiteral("файл ") + proposed + QStringLiteral(": нет свободного имени");
+                    continue;
+                }
                 const ArchiveView::Saved s = view.save(type, number, t, path);
                 if (!s.ok) {
                     problems << QStringLiteral("файл ") + path + QStringLiteral(": ") + s.error;

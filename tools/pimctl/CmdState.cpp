@@ -29,7 +29,7 @@ public:
         if (!ctx.identityKnown())
             return ctx.linkFailure();
         StateReading reading(*ctx.road, ctx.ui, ctx.session);
-        ctx.store.begin(QString(), ctx.link.port.isEmpty() ? ctx.link.udpHost : ctx.link.port, ctx.session, false); // the reading store
+        ctx.store.begin(QString(), StoreHooks::linkText(ctx.link), ctx.session, false); // the reading store
         const StateReading::Result r = reading.read(0);
         if (!r.ok)
             return ctx.linkFailure();

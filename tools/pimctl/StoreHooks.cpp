@@ -1,5 +1,6 @@
 #include "StoreHooks.h"
 
+#include "CtlContext.h"
 #include "CtlSignals.h"
 
 #include "devices/DeviceSession.h"
@@ -104,6 +105,19 @@ void StoreHooks::begin(const QString &name, const QString &link, const DeviceSes
     m_read->answered = session.identified();
     if (!open(m_openError))
         m_read.reset();
+}
+
+QString StoreHooks::linkText(const LinkOptions &link)
+{
+    if (link.imitation >= 0)
+        return QString();
+    if (!link.udpHost.isEmpty())
+        return QStringLiteral("udp:%1:%2").arg(link.udpHost).arg(link.udpPort);
+    if (!link.entry.isEmpty())
+        return QStringLiteral("dial:") + link.entry;
+    if (!link.dialNumber.isEmpty())
+        return QStringLiteral("%1 dial %2").arg(link.port, link.dialNumber);
+    return link.port;
 }
 
 int StoreHooks::ringRecords(int kind, int type) const

@@ -26,6 +26,8 @@ struct CalculatorRead;
 
 namespace pimctl {
 
+struct LinkOptions;
+
 class StoreHooks {
 public:
     StoreHooks();
@@ -49,6 +51,11 @@ public:
     // ---- one calculator: a batch worker (incremental), archive, state,
     // carrier read. Nothing happens unless a store is in use.
     void begin(const QString &name, const QString &link, const pim::DeviceSession &session, bool worker);
+    // The link of the global options in the form a batch list gives it (a
+    // serial port path, udp:HOST:PORT, dial:ENTRY; a number dialled by
+    // hand as "PORT dial NUMBER"), empty for the imitation and a carrier
+    // file: no link to the calculator, the stored one stays.
+    static QString linkText(const LinkOptions &link);
     // Makes the read stop at the newest stored record (a worker, or
     // archive --since-store); called before the read starts.
     void prepareReader(pim::ArchiveReading &reader, int kind, const pim::DeviceSession &session);
