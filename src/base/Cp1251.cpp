@@ -36,8 +36,9 @@ QString fromCp1251(QByteArrayView bytes)
     QString out;
     out.resize(bytes.size());
     QChar *d = out.data();
+    const auto *s = reinterpret_cast<const unsigned char *>(bytes.data());
     for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
+        const unsigned char b = s[i];
         if (b < 0x80)
             d[i] = QChar(b);
         else if (b < 0xC0)
@@ -55,12 +56,13 @@ QByteArray toCp1251(QStringView text, bool *ok, QChar *bad)
     QByteArray out(text.size(), Qt::Uninitialized);
     char *d = out.data();
     bool good = true;
+    const char16_t *s = text.utf16();
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
+        const char16_t c = s[i];
         const int b = c < 0x80 ? int(c) : encodeChar(c);
         if (b < 0) {
             if (good && bad)
-                *bad = text[i];
+                *bad = QChar(c);
             good = false;
             d[i] = '?';
         } else {

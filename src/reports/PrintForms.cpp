@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <array>
 #include <functional>
 
 namespace pim {
@@ -307,9 +308,7 @@ bool templateOfBytes(const QString &name, const QByteArray &bytes, QStringList &
     return false;
 }
 
-} // namespace
-
-QStringList defaultVarList(VarList list)
+QStringList makeVarList(VarList list)
 {
     switch (list) {
     case VarList::Full: return fullList();
@@ -319,6 +318,30 @@ QStringList defaultVarList(VarList list)
     case VarList::Initial: return initialList();
     }
     return {};
+}
+
+// The built-in sets never change: each is made once and shared (a copy of
+// a list is a reference to the same lines), for a report asks for them on
+// every load.
+constexpr int kVarLists = int(VarList::Initial) + 1;
+
+template <typename T, typename Make>
+const T &perList(VarList list, Make make)
+{
+    static const std::array<T, kVarLists> made = [&] {
+        std::array<T, kVarLists> a;
+        for (int i = 0; i < kVarLists; ++i)
+            a[i] = make(VarList(i));
+        return a;
+    }();
+    return made[qBound(0, int(list), kVarLists - 1)];
+}
+
+} // namespace
+
+QStringList defaultVarList(VarList list)
+{
+    return perList<QStringList>(list, [](VarList l) { return makeVarList(l); });
 }
 
 VarList varListOf(const TypeInfo &type)
@@ -390,6 +413,24 @@ PrintForms::PrintForms()
 
 ReportSection PrintForms::defaultHeader(VarList list)
 {
+    return perList<ReportSection>(list, [](VarList l) { return makeHeader(l); });
+}
+
+ReportSection PrintForms::defaultData(VarList list, bool hourly)
+{
+    if (hourly)
+        return perList<ReportSection>(list, [](VarList l) { return makeData(l, true); });
+    return perList<ReportSection>(list, [](VarList l) { return makeData(l, false); });
+}
+
+ReportSection PrintForms::defaultFooter()
+{
+    static const ReportSection made = makeFooter();
+    return made;
+}
+
+ReportSection PrintForms::makeHeader(VarList list)
+{
     const QString u = QStringLiteral("_");
     ReportSection s;
     s.font = ReportFont{QStringLiteral("MS Sans Serif"), 8, true, false};
@@ -407,7 +448,7 @@ ReportSection PrintForms::defaultHeader(VarList list)
     return s;
 }
 
-ReportSection PrintForms::defaultData(VarList list, bool hourly)
+ReportSection PrintForms::makeData(VarList list, bool hourly)
 {
     ReportSection s;
     if (list == VarList::Full || list == VarList::Short) {
@@ -442,7 +483,7 @@ ReportSection PrintForms::defaultData(VarList list, bool hourly)
     return s;
 }
 
-ReportSection PrintForms::defaultFooter()
+ReportSection PrintForms::makeFooter()
 {
     ReportSection s;
     s.lines << QStringLiteral("Подпись ответственного лица");
