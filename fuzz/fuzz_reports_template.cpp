@@ -11,8 +11,9 @@
 // built-in one; one within it is read, as UTF-8 exactly
 // when its bytes are valid UTF-8, else byte for byte as Windows-1251; no
 // line holds a line end; what was read saves as Windows-1251 when every
-// character has a byte there (and reads back the same while the saved
-// files stay within the bound), and is refused otherwise.
+// character has a byte there and the bytes read back as the same text (and
+// reads back the same while the saved files stay within the bound), and is
+// refused otherwise.
 
 #include "base/Cp1251.h"
 #include "base/TextFile.h"
@@ -123,17 +124,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             __builtin_trap();
     }
 
-    // Saved in Windows-1251, or refused naming the character it cannot hold.
-    bool fits = true;
+    // Saved in Windows-1251, or refused: naming the character it cannot
+    // hold, or because the bytes of a file would read back as other text
+    // (valid UTF-8 by chance).
+    bool fits = true, same = true;
+    QList<QStringList> files{forms.vars};
     for (const ReportSection *sec : {&forms.header, &forms.data, &forms.footer})
-        for (const QString &l : sec->lines + QStringList{fontLine(sec->font)})
+        files << QStringList{fontLine(sec->font)} + sec->lines;
+    for (const QStringList &f : files) {
+        for (const QString &l : f)
             fits = fits && fitsCp1251(l);
-    for (const QString &l : forms.vars)
-        fits = fits && fitsCp1251(l);
+        same = same && splitTextLines(joinLines(f)) == f;
+    }
     const QString saved = forms.saveFiles(out, type, kind);
-    if (saved.isEmpty() != fits)
+    if (saved.isEmpty() != (fits && same))
         __builtin_trap();
-    if (fits) {
+    if (fits && same) {
         // Read back the same, unless the save itself went past the bound (a
         // file at the bound without a last line end gets one).
         bool within = true;

@@ -263,6 +263,21 @@ QStringList data227(bool hourly)
     return dataOf(cols);
 }
 
+// Whether lines saved in Windows-1251 read back as they are. A reader takes
+// a file whose bytes are valid UTF-8 as UTF-8, and Windows-1251 text can be
+// valid UTF-8 by chance ("Р”" is the bytes of "Д"): such a file would come
+// back as other text, so it is not written (the old file stays). A
+// character Windows-1251 lacks is left to the write, which names it.
+bool readsBack(const QStringList &lines, QString *why)
+{
+    QString unused;
+    const QByteArray bytes = joinLines(lines, &unused);
+    if (!unused.isEmpty() || splitTextLines(bytes) == lines)
+        return true;
+    *why = QStringLiteral("в Windows-1251 его байты прочитались бы как другой текст (UTF-8); файл не записан");
+    return false;
+}
+
 // A template file of the operator's: Windows-1251 as the program saves it,
 // or UTF-8 as another editor may have; one past the bounds is refused (its
 // section or list stays as it was) and said in `error` (the first refusal).
@@ -626,8 +641,10 @@ QString PrintForms::saveTo(const Store &store, int type, int kind) const
         if (m_refused.contains(store.key(name)))
             return;
         QString why;
-        if (!store.write(name, lines, &why) && error.isEmpty())
-            error = store.shown(name) + QStringLiteral(": ") + why;
+        if (!readsBack(lines, &why) || !store.write(name, lines, &why)) {
+            if (error.isEmpty())
+                error = store.shown(name) + QStringLiteral(": ") + why;
+        }
     };
     write(varsFileName(nn), vars);
     if (kind < 0 || kind > 3)
