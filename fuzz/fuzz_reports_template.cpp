@@ -2,9 +2,9 @@
 // Windows-1251 or UTF-8 (with or without a byte-order mark), of any size.
 // The folder's files are held in memory (PrintForms::loadFiles and
 // saveFiles, the readers and writers load and save use on a folder).
-// Input: a mode byte (which file: the variable list or a section; whether
-// the bytes are filled up to the size bound, one byte past it or left as
-// they are), then the file's bytes.
+// Input: a mode byte (bit 0: the variable list or a section; bit 1: daily
+// or hourly; whether the bytes are filled up to the size bound, one byte
+// past it or left as they are), then the file's bytes.
 //
 // Checked: a file past the size bound, or with a line past the line bound,
 // is refused with a text naming the bound, and its part is the type's
@@ -49,11 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const uint8_t mode = data[0];
     QByteArray bytes(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
     // Stretched to exactly the bound, or one byte more: the input, then
-    // lines of a thousand letters. A file that size is read whole, so only
-    // one input in sixteen is one (and the filler is a few long lines, not
-    // thousands of short ones), that the time goes to variety.
-    const int stretch = mode >> 4;
-    if (stretch == 1 || stretch == 2) {
+    // lines of a thousand letters: mode bytes 0x10..0x13 and 0x20..0x23. A
+    // file that size is read whole, so only one mode in 32 makes one (and
+    // the filler is a few long lines, not thousands of short ones), that
+    // the time goes to variety.
+    const int stretch = (mode >> 2) == 4 ? 1 : (mode >> 2) == 8 ? 2 : 0;
+    if (stretch > 0) {
         const qsizetype want = kTemplateFileBound + (stretch == 2 ? 1 : 0);
         static const QByteArray filler = QByteArray(1000, 'x') + "\r\n";
         bytes.reserve(want);
