@@ -1,6 +1,6 @@
 // A data carrier's archive file as the carrier window and pimctl meet it:
-// any file name goes through the name check, and the bytes, written under
-// that name, through the loader, with the built-in archive description or
+// any file name goes through the name check, and the bytes, as a file of
+// that name, through the loader (in memory), with the built-in archive description or
 // one read from the input (the description file in ДАННЫЕ is the
 // operator's). Input: a mode byte, the name up to the first line feed,
 // then (mode bit 0) the description file's text up to a form feed, then
@@ -18,9 +18,6 @@
 #include "carrier/CarrierReplay.h"
 #include "protocol/Frame.h"
 
-#include <QDir>
-#include <QTemporaryDir>
-
 #include <cstddef>
 #include <cstdint>
 
@@ -28,9 +25,6 @@ using namespace pim;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static QTemporaryDir dir;
-    if (!dir.isValid())
-        __builtin_trap();
     if (size == 0)
         return 0;
     const uint8_t mode = data[0];
@@ -61,14 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)check.CarrierInfoLines();
     (void)check.CarrierTitle();
 
-    const QString path = QDir(dir.path()).filePath(name);
-    QString error;
-    if (!writeFileAtomic(path, rest, &error))
-        return 0; // a name the file system takes differently (too long in UTF-8)
+    // The file's bytes under that name, in memory.
     CarrierFile file;
     int progressCalls = 0;
-    const QString loadFault = file.LoadCarrierFile(path, table, [&](const QString &) { ++progressCalls; });
-    QFile::remove(path);
+    const QString loadFault = file.LoadCarrierBytes(name, rest, table, [&](const QString &) { ++progressCalls; });
     if (!nameFault.isEmpty() && loadFault != nameFault)
         __builtin_trap();
     if (!loadFault.isEmpty()) {

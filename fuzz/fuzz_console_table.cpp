@@ -50,7 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         __builtin_trap();
     if (!enc.refused && enc.frame.size() != t.rowCount() - 1)
         __builtin_trap();
-    const Tab reply = Tab::fromBytes(bytes.left(255));
+    // A reply of up to 128 bytes: the listing makes one line of every byte
+    // alike, so a longer one only costs time that goes to variety.
+    const Tab reply = Tab::fromBytes(bytes.left(128));
     const QStringList fields = DecodeTable(t, reply);
     const QStringList listing = replyListing(reply, t, ListingOptions{});
     if (listing.size() != 1 + reply.size() + fields.size() || listing.mid(1 + reply.size()) != fields)

@@ -92,6 +92,16 @@ void loadAndServe(const DeviceOptions &opt, const QJsonObject &state)
 }
 } // namespace
 
+// The device's clock converts local times on every request; without TZ the
+// C library looks at the zone file again on each conversion. The same zone,
+// named once.
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static int argc = 1;

@@ -6,7 +6,9 @@
 //
 // Checked: the set loads for every type with a print format; the variable
 // list keeps the stored entries and is never shorter than the built-in
-// one; what was loaded, saved and loaded again is the same set; a font line
+// one; what was loaded saves unless it holds a character Windows-1251 has
+// no byte for or bytes that would read back as other text, and saved and
+// loaded again is the same set; a font line
 // made of a loaded font reads back as that font; every column stop is on
 // the page; the report of a small archive draws on the recording canvas
 // (with page breaks on a short page) and fills every variable of every
@@ -77,12 +79,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             __builtin_trap();
     }
 
-    // Saved and loaded again: the same set.
-    if (!forms.saveFiles(out, type, kind).isEmpty())
+    // Saved and loaded again: the same set. A file read as UTF-8 may hold
+    // a character Windows-1251 has no byte for, and Windows-1251 bytes may
+    // read back as other text (valid UTF-8 by chance): the save refuses
+    // the set then, and says so.
+    bool fits = true;
+    QList<QStringList> files{forms.vars};
+    for (const ReportSection *sec : {&forms.header, &forms.data, &forms.footer})
+        files << QStringList{fontLine(sec->font)} + sec->lines;
+    for (const QStringList &f : files) {
+        QString why;
+        fits = fits && splitTextLines(joinLines(f, &why)) == f && why.isEmpty();
+    }
+    if (forms.saveFiles(out, type, kind).isEmpty() != fits)
         __builtin_trap();
     PrintForms again;
-    if (!again.loadFiles(out, type, kind) || again.vars != forms.vars || !sameSection(again.header, forms.header)
-        || !sameSection(again.data, forms.data) || !sameSection(again.footer, forms.footer))
+    if (fits
+        && (!again.loadFiles(out, type, kind) || again.vars != forms.vars || !sameSection(again.header, forms.header)
+            || !sameSection(again.data, forms.data) || !sameSection(again.footer, forms.footer)))
         __builtin_trap();
 
     for (const ReportSection *s : {&forms.header, &forms.data, &forms.footer}) {

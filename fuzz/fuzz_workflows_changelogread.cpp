@@ -4,6 +4,8 @@
 // erased slot is never a row, every row belongs to a record whose date
 // and time can be real, a refused reply is asked again at most
 // kAttempts times, and every slot is taken, erased or said to be missing.
+// The read runs as with the terminal hidden; the terminal's listing is
+// checked on the input's bytes as one reply.
 
 #include "devices/DeviceSession.h"
 #include "links/Waiter.h"
@@ -113,5 +115,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (time.size() != 5 || time.left(2).toInt() > 23 || time.mid(3).toInt() > 59)
             __builtin_trap();
     }
+
+    // The terminal's listing of any reply (the read makes it only while the
+    // terminal shows): its heading and one line per byte.
+    const Tab reply = Tab::fromBytes(QByteArray(reinterpret_cast<const char *>(data), qsizetype(qMin<size_t>(size, 255))));
+    if (ChangeLog::listing(reply, 1, 2).size() != 1 + reply.size())
+        __builtin_trap();
     return 0;
 }

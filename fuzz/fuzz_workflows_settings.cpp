@@ -1,13 +1,12 @@
-// The settings file as it lies on disk: any bytes load without a crash into
-// the entries the line parser gives, and what was loaded is saved and read
-// back unchanged (the lines sorted, a line break inside a value a blank,
-// inside a name dropped).
+// The settings file as any bytes: they load without a crash into the
+// entries the line parser gives, and what was loaded is saved and read back
+// unchanged (the lines sorted, a line break inside a value a blank, inside
+// a name dropped). In memory: the bytes split into lines as
+// SettingsFile::load reads a file, and the save is the bytes
+// SettingsFile::save writes.
 
 #include "base/TextFile.h"
 #include "workflows/SettingsFile.h"
-
-#include <QDir>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstddef>
@@ -24,21 +23,8 @@ QString lineOf(const SettingsEntry &e)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static QTemporaryDir dir;
-    static const QString path = dir.filePath(QStringLiteral("ДАННЫЕ/ПАМЯТЬ.mem"));
-    static const QString copy = dir.filePath(QStringLiteral("ДАННЫЕ/КОПИЯ.mem"));
-    if (!dir.isValid() || !QDir().mkpath(dir.filePath(QStringLiteral("ДАННЫЕ"))))
-        __builtin_trap();
-
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    QString error;
-    if (!writeFileAtomic(path, bytes, &error))
-        __builtin_trap();
-    QList<SettingsEntry> entries;
-    if (!SettingsFile::load(path, entries, &error))
-        __builtin_trap();
-    if (entries != SettingsFile::parse(splitLines(bytes)))
-        __builtin_trap();
+    const QList<SettingsEntry> entries = SettingsFile::parse(splitLines(bytes));
     for (const SettingsEntry &e : entries) {
         if (e.value.size() > SettingsFile::kMaxValueLength || e.name.contains(QLatin1Char('=')))
             __builtin_trap();
@@ -47,11 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     // Round trip.
-    if (!SettingsFile::save(copy, entries, &error))
-        __builtin_trap();
-    QList<SettingsEntry> again;
-    if (!SettingsFile::load(copy, again, &error))
-        __builtin_trap();
+    const QList<SettingsEntry> again = SettingsFile::parse(splitLines(SettingsFile::encode(entries)));
     QList<SettingsEntry> expected = entries;
     for (SettingsEntry &e : expected) {
         e.name.remove(QLatin1Char('\r'));

@@ -2,6 +2,16 @@
 
 #include <array>
 
+// The character loops below run over every byte of every file and frame
+// text; a fuzzing build leaves their comparisons out of its coverage
+// feedback, which they would otherwise dominate without telling inputs
+// apart.
+#if defined(__clang__)
+#define PIM_NO_COVERAGE __attribute__((no_sanitize("coverage")))
+#else
+#define PIM_NO_COVERAGE
+#endif
+
 namespace pim {
 namespace {
 
@@ -17,7 +27,7 @@ constexpr std::array<char16_t, 64> kHigh = {
     0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
 };
 
-int encodeChar(char16_t c)
+PIM_NO_COVERAGE int encodeChar(char16_t c)
 {
     if (c < 0x80)
         return c;
@@ -31,13 +41,14 @@ int encodeChar(char16_t c)
 
 } // namespace
 
-QString fromCp1251(QByteArrayView bytes)
+PIM_NO_COVERAGE QString fromCp1251(QByteArrayView bytes)
 {
     QString out;
     out.resize(bytes.size());
     QChar *d = out.data();
+    const auto *s = reinterpret_cast<const unsigned char *>(bytes.data());
     for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
+        const unsigned char b = s[i];
         if (b < 0x80)
             d[i] = QChar(b);
         else if (b < 0xC0)
@@ -48,19 +59,20 @@ QString fromCp1251(QByteArrayView bytes)
     return out;
 }
 
-QByteArray toCp1251(QStringView text, bool *ok, QChar *bad)
+PIM_NO_COVERAGE QByteArray toCp1251(QStringView text, bool *ok, QChar *bad)
 {
     // One byte a character, written in place: every trace line of an
     // archive read passes through here.
     QByteArray out(text.size(), Qt::Uninitialized);
     char *d = out.data();
     bool good = true;
+    const char16_t *s = text.utf16();
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
+        const char16_t c = s[i];
         const int b = c < 0x80 ? int(c) : encodeChar(c);
         if (b < 0) {
             if (good && bad)
-                *bad = text[i];
+                *bad = QChar(c);
             good = false;
             d[i] = '?';
         } else {
@@ -72,7 +84,7 @@ QByteArray toCp1251(QStringView text, bool *ok, QChar *bad)
     return out;
 }
 
-bool fitsCp1251(QStringView text)
+PIM_NO_COVERAGE bool fitsCp1251(QStringView text)
 {
     for (QChar ch : text)
         if (encodeChar(ch.unicode()) < 0)

@@ -121,19 +121,24 @@ template <typename Decode>
 QStringList cutLines(QByteArrayView bytes, Decode decode)
 {
     QStringList lines;
+    // The line feeds found by memchr: a file of a megabyte is cut at once.
+    const char *const p = bytes.data();
+    const qsizetype n = bytes.size();
     qsizetype start = 0;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\n') {
-            qsizetype end = i;
-            if (end > start && bytes[end - 1] == '\r')
-                --end;
-            lines.append(decode(bytes.sliced(start, end - start)));
-            start = i + 1;
-        }
+    while (start < n) {
+        const void *lf = std::memchr(p + start, '\n', size_t(n - start));
+        if (!lf)
+            break;
+        const qsizetype i = static_cast<const char *>(lf) - p;
+        qsizetype end = i;
+        if (end > start && p[end - 1] == '\r')
+            --end;
+        lines.append(decode(bytes.sliced(start, end - start)));
+        start = i + 1;
     }
-    if (start < bytes.size()) {
-        qsizetype end = bytes.size();
-        if (bytes[end - 1] == '\r')
+    if (start < n) {
+        qsizetype end = n;
+        if (p[end - 1] == '\r')
             --end;
         lines.append(decode(bytes.sliced(start, end - start)));
     }

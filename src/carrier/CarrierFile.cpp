@@ -128,12 +128,39 @@ QString CarrierFile::LoadCarrierFile(const QString &path, const ArchiveDescripti
     QFile f(path);
     if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
         return QStringLiteral("не могу открыть файл ") + path;
-    const qint64 bound = 2 + qint64(kMaxRecords) * recordLength;
-    if (f.size() > bound)
-        return Format(QStringLiteral("файл больше %d байт: это не архив носителя"), {bound});
+    if (f.size() > contentBound())
+        return tooLarge();
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         return QStringLiteral("ошибка чтения файла ") + path + QStringLiteral(": ") + f.errorString();
+    take(bytes, progress);
+    return QString();
+}
+
+QString CarrierFile::LoadCarrierBytes(const QString &fileName, const QByteArray &bytes,
+                                      const ArchiveDescription &table, const Progress &progress)
+{
+    const QString err = CheckCarrierName(fileName, table);
+    if (!err.isEmpty())
+        return err;
+    if (bytes.size() > contentBound())
+        return tooLarge();
+    take(bytes, progress);
+    return QString();
+}
+
+qint64 CarrierFile::contentBound() const
+{
+    return 2 + qint64(kMaxRecords) * recordLength;
+}
+
+QString CarrierFile::tooLarge() const
+{
+    return Format(QStringLiteral("файл больше %d байт: это не архив носителя"), {contentBound()});
+}
+
+void CarrierFile::take(const QByteArray &bytes, const Progress &progress)
+{
     fileLength = bytes.size();
     pointer = bytes.size() >= 2 ? quint8(bytes[0]) | (quint8(bytes[1]) << 8) : 0;
     int count = 0;
@@ -144,7 +171,6 @@ QString CarrierFile::LoadCarrierFile(const QString &path, const ArchiveDescripti
     }
     screen(bytes);
     loaded = true;
-    return QString();
 }
 
 void CarrierFile::screen(const QByteArray &bytes)

@@ -52,6 +52,9 @@ public:
     // last short one too). "чтение записи № N" goes to `progress` every ten
     // records. An empty text on success; nothing is kept otherwise.
     QString LoadCarrierFile(const QString &path, const ArchiveDescription &table, const Progress &progress = {});
+    // The same with the file's bytes in memory, named `fileName`.
+    QString LoadCarrierBytes(const QString &fileName, const QByteArray &bytes, const ArchiveDescription &table,
+                             const Progress &progress = {});
 
     // Why a loaded file holds no archive at all: empty when at least one
     // record is real; otherwise the likely cause (erased memory, zeroed
@@ -78,6 +81,12 @@ public:
 
 private:
     void reset();
+    // The most bytes a file of the name's record length may hold, and the
+    // refusal of a larger one.
+    qint64 contentBound() const;
+    QString tooLarge() const;
+    // The pointer and the records of a file's bytes, then the screening.
+    void take(const QByteArray &bytes, const Progress &progress);
     void screen(const QByteArray &content);
     QString m_noData;
 };

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <array>
 #include <functional>
 
 namespace pim {
@@ -262,6 +263,21 @@ QStringList data227(bool hourly)
     return dataOf(cols);
 }
 
+// Whether lines saved in Windows-1251 read back as they are. A reader takes
+// a file whose bytes are valid UTF-8 as UTF-8, and Windows-1251 text can be
+// valid UTF-8 by chance ("Р”" is the bytes of "Д"): such a file would come
+// back as other text, so it is not written (the old file stays). A
+// character Windows-1251 lacks is left to the write, which names it.
+bool readsBack(const QStringList &lines, QString *why)
+{
+    QString unused;
+    const QByteArray bytes = joinLines(lines, &unused);
+    if (!unused.isEmpty() || splitTextLines(bytes) == lines)
+        return true;
+    *why = QStringLiteral("в Windows-1251 его байты прочитались бы как другой текст (UTF-8); файл не записан");
+    return false;
+}
+
 // A template file of the operator's: Windows-1251 as the program saves it,
 // or UTF-8 as another editor may have; one past the bounds is refused (its
 // section or list stays as it was) and said in `error` (the first refusal).
@@ -307,9 +323,7 @@ bool templateOfBytes(const QString &name, const QByteArray &bytes, QStringList &
     return false;
 }
 
-} // namespace
-
-QStringList defaultVarList(VarList list)
+QStringList makeVarList(VarList list)
 {
     switch (list) {
     case VarList::Full: return fullList();
@@ -319,6 +333,30 @@ QStringList defaultVarList(VarList list)
     case VarList::Initial: return initialList();
     }
     return {};
+}
+
+// The built-in sets never change: each is made once and shared (a copy of
+// a list is a reference to the same lines), for a report asks for them on
+// every load.
+constexpr int kVarLists = int(VarList::Initial) + 1;
+
+template <typename T, typename Make>
+const T &perList(VarList list, Make make)
+{
+    static const std::array<T, kVarLists> made = [&] {
+        std::array<T, kVarLists> a;
+        for (int i = 0; i < kVarLists; ++i)
+            a[i] = make(VarList(i));
+        return a;
+    }();
+    return made[qBound(0, int(list), kVarLists - 1)];
+}
+
+} // namespace
+
+QStringList defaultVarList(VarList list)
+{
+    return perList<QStringList>(list, [](VarList l) { return makeVarList(l); });
 }
 
 VarList varListOf(const TypeInfo &type)
@@ -390,6 +428,24 @@ PrintForms::PrintForms()
 
 ReportSection PrintForms::defaultHeader(VarList list)
 {
+    return perList<ReportSection>(list, [](VarList l) { return makeHeader(l); });
+}
+
+ReportSection PrintForms::defaultData(VarList list, bool hourly)
+{
+    if (hourly)
+        return perList<ReportSection>(list, [](VarList l) { return makeData(l, true); });
+    return perList<ReportSection>(list, [](VarList l) { return makeData(l, false); });
+}
+
+ReportSection PrintForms::defaultFooter()
+{
+    static const ReportSection made = makeFooter();
+    return made;
+}
+
+ReportSection PrintForms::makeHeader(VarList list)
+{
     const QString u = QStringLiteral("_");
     ReportSection s;
     s.font = ReportFont{QStringLiteral("MS Sans Serif"), 8, true, false};
@@ -407,7 +463,7 @@ ReportSection PrintForms::defaultHeader(VarList list)
     return s;
 }
 
-ReportSection PrintForms::defaultData(VarList list, bool hourly)
+ReportSection PrintForms::makeData(VarList list, bool hourly)
 {
     ReportSection s;
     if (list == VarList::Full || list == VarList::Short) {
@@ -442,7 +498,7 @@ ReportSection PrintForms::defaultData(VarList list, bool hourly)
     return s;
 }
 
-ReportSection PrintForms::defaultFooter()
+ReportSection PrintForms::makeFooter()
 {
     ReportSection s;
     s.lines << QStringLiteral("Подпись ответственного лица");
@@ -585,8 +641,10 @@ QString PrintForms::saveTo(const Store &store, int type, int kind) const
         if (m_refused.contains(store.key(name)))
             return;
         QString why;
-        if (!store.write(name, lines, &why) && error.isEmpty())
-            error = store.shown(name) + QStringLiteral(": ") + why;
+        if (!readsBack(lines, &why) || !store.write(name, lines, &why)) {
+            if (error.isEmpty())
+                error = store.shown(name) + QStringLiteral(": ") + why;
+        }
     };
     write(varsFileName(nn), vars);
     if (kind < 0 || kind > 3)

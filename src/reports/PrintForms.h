@@ -107,6 +107,11 @@ public:
     QString saveFiles(Files &files, int type, int kind) const;
 
 private:
+    // The built-in sections as the default...() functions first make them.
+    static ReportSection makeHeader(VarList list);
+    static ReportSection makeData(VarList list, bool hourly);
+    static ReportSection makeFooter();
+
     struct Store;
     bool loadFrom(const Store &store, int type, int kind, QString *error);
     QString saveTo(const Store &store, int type, int kind) const;

@@ -181,6 +181,10 @@ ChangeLog::Result ChangeLog::read(const std::function<void(const QList<QStringLi
             QString fault;
             bool erased = false;
             Tab io;
+            // The terminal's lines of the record, made only while the
+            // terminal shows them: the listing of every reply is most of
+            // the work of a read otherwise.
+            const bool trace = m_ui.memoVisible();
             QStringList lines;
             for (int attempt = 1; attempt <= kAttempts; ++attempt) {
                 if (attempt > 1)
@@ -188,30 +192,32 @@ ChangeLog::Result ChangeLog::read(const std::function<void(const QList<QStringLi
                 io = SQ(id, Q_Chang, Tab{quint8(b), quint8(n)});
                 ++r.requests;
                 if (!m_road.exchange(io)) {
-                    if (m_ui.memoVisible() && !lines.isEmpty())
+                    if (trace && m_ui.memoVisible() && !lines.isEmpty())
                         m_ui.memoAppend(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
                     m_ui.statusFail(QStringLiteral("НЕТ СВЯЗИ"));
                     return r;
                 }
-                lines << listing(io, b, n);
+                if (trace)
+                    lines << listing(io, b, n);
                 fault = replyFault(io, id);
                 erased = fault.isEmpty() && erasedSlot(io);
                 if (fault.isEmpty() && !erased)
                     fault = recordFault(io);
                 if (fault.isEmpty())
                     break;
-                if (attempt < kAttempts)
+                if (trace && attempt < kAttempts)
                     lines << Format(u"ЖУИ блок=%d запись=%d: %s - запрошена еще раз", {b, n, fault});
             }
             if (erased) {
                 ++r.erased;
-                lines << Format(u"ЖУИ блок=%d запись=%d: пустая (изменений не записано)", {b, n});
+                if (trace)
+                    lines << Format(u"ЖУИ блок=%d запись=%d: пустая (изменений не записано)", {b, n});
             } else if (!fault.isEmpty()) {
                 const QString why = Format(u"ЖУИ блок=%d запись=%d пропущена: %s", {b, n, fault});
                 lines << why;
                 r.skipped << why;
             }
-            if (m_ui.memoVisible())
+            if (trace && m_ui.memoVisible())
                 m_ui.memoAppend(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
             if (fault.isEmpty() && !erased) {
                 const QList<QStringList> rows = recordRows(io, b, n, m_session.valueFormat(), recordModule);

@@ -69,12 +69,17 @@ bool SettingsFile::save(const QString &path, const QList<SettingsEntry> &entries
             *error = QStringLiteral("НЕ МОГУ СОЗДАТЬ ДИР");
         return false;
     }
+    return writeFileAtomic(path, encode(entries), error);
+}
+
+QByteArray SettingsFile::encode(const QList<SettingsEntry> &entries)
+{
     QByteArray data;
     for (const QString &line : build(entries)) {
         data += toCp1251(line);
         data += "\r\n";
     }
-    return writeFileAtomic(path, data, error);
+    return data;
 }
 
 int SettingsFile::toInt(const QString &value, bool *ok)

@@ -5,6 +5,7 @@
 // about widgets; the window turns its controls into entries and back by
 // control class.
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -47,6 +48,9 @@ public:
     // stays whole when anything fails. Characters outside Windows-1251 are
     // stored as '?' rather than losing every other setting.
     static bool save(const QString &path, const QList<SettingsEntry> &entries, QString *error = nullptr);
+    // The bytes save() writes: the lines of build() in Windows-1251, each
+    // ended by CR LF.
+    static QByteArray encode(const QList<SettingsEntry> &entries);
 
     // Class rules shared by every control kind.
     // A number, or 0 when the text is not one (decimal, or "$" hex).

@@ -26,6 +26,20 @@ QString cannotWrite(const QString &path, const QString &why)
     return QStringLiteral("файл ") + QDir::toNativeSeparators(path) + QStringLiteral(" не записан: ") + why;
 }
 
+// The bytes an append writes after a file of `old` bytes whose last byte
+// is `last`: an empty file has no header yet and gets one as a new file
+// does; a last line without its end (an append cut short by a crash or a
+// power cut) is ended first and kept as it is, so that the file only ever
+// grows and the new row starts a line of its own instead of running on
+// from the torn one.
+QByteArray tailBytes(const QByteArray &head, const QByteArray &body, qint64 old, char last)
+{
+    QByteArray bytes = old == 0 ? head + body : body;
+    if (old > 0 && last != '\n')
+        bytes.prepend(last == '\r' ? "\n" : "\r\n");
+    return bytes;
+}
+
 #ifdef Q_OS_UNIX
 QString systemError()
 {
@@ -115,17 +129,10 @@ bool appendLines(const QString &path, const QStringList &headLines, const QStrin
     }
 
     const off_t old = st.st_size;
-    // An empty file has no header yet: it gets one as a new file does.
-    QByteArray bytes = old == 0 ? head + body : body;
-    // A last line without its end (an append cut short by a crash or a
-    // power cut) is ended first and kept as it is: the file only ever
-    // grows, and the new row starts a line of its own instead of running on
-    // from the torn one.
-    if (old > 0) {
-        char last = 0;
-        if (::pread(d.fd, &last, 1, old - 1) == 1 && last != '\n')
-            bytes.prepend(last == '\r' ? "\n" : "\r\n");
-    }
+    char last = '\n'; // an unreadable last byte: no line end added
+    if (old > 0 && ::pread(d.fd, &last, 1, old - 1) != 1)
+        last = '\n';
+    const QByteArray bytes = tailBytes(head, body, old, last);
     // Written in two halves so that the test seam can stop the program
     // between them, leaving the torn line a crash would.
     const qint64 half = bytes.size() / 2;
@@ -169,12 +176,10 @@ bool appendLines(const QString &path, const QStringList &headLines, const QStrin
         return false;
     }
     const qint64 old = f.size();
-    QByteArray bytes = old == 0 ? head + body : body;
-    if (old > 0 && f.seek(old - 1)) {
-        char last = 0;
-        if (f.read(&last, 1) == 1 && last != '\n')
-            bytes.prepend(last == '\r' ? "\n" : "\r\n");
-    }
+    char last = '\n';
+    if (old > 0 && (!f.seek(old - 1) || f.read(&last, 1) != 1))
+        last = '\n';
+    const QByteArray bytes = tailBytes(head, body, old, last);
     const qint64 half = bytes.size() / 2;
     bool ok = f.write(bytes.constData(), half) == half && f.flush();
     if (ok)
@@ -231,20 +236,40 @@ bool StateFile::append(const QString &path, const QStringList &header1, const QS
     return appendLines(path, {row(header1), row(header2)}, {row(values)}, error, created);
 }
 
+QByteArray StateFile::appended(QByteArrayView file, const QStringList &header1, const QStringList &header2,
+                               const QStringList &values, QString *error)
+{
+    QString why;
+    const QByteArray head = joinLines({row(header1), row(header2)}, &why);
+    const QByteArray body = joinLines({row(values)}, &why);
+    if (!why.isEmpty()) {
+        if (error)
+            *error = why;
+        return {};
+    }
+    return tailBytes(head, body, file.size(), file.isEmpty() ? '\n' : file.back());
+}
+
 bool StateFile::load(const QString &path, QList<QStringList> &rows, QString *error)
 {
-    QStringList lines;
-    if (!readLines(path, lines, error))
+    QByteArray bytes;
+    if (!readFileBytes(path, bytes, error))
         return false;
-    rows.clear();
-    for (QString l : lines) {
+    rows = parse(bytes);
+    return true;
+}
+
+QList<QStringList> StateFile::parse(QByteArrayView bytes)
+{
+    QList<QStringList> rows;
+    for (QString l : splitLines(bytes)) {
         if (l.isEmpty())
             continue;
         if (l.endsWith(QLatin1Char('\t')))
             l.chop(1);
         rows << l.split(QLatin1Char('\t'));
     }
-    return true;
+    return rows;
 }
 
 QString StateFile::resolve(const QString &name)

@@ -6,6 +6,8 @@
 // watched for hours is never rewritten, and a write that fails leaves it as
 // it was.
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -30,9 +32,18 @@ public:
     static bool append(const QString &path, const QStringList &header1, const QStringList &header2,
                        const QStringList &values, QString *error = nullptr, bool *created = nullptr);
 
+    // What append() writes after a file holding `file`: the header rows
+    // when it is empty, a line end first when its last line has none (only
+    // LF after a lone CR), then the row. Empty, with `error`, when a text
+    // has a character Windows-1251 cannot hold.
+    static QByteArray appended(QByteArrayView file, const QStringList &header1, const QStringList &header2,
+                               const QStringList &values, QString *error = nullptr);
+
     // The whole file as a grid: one row per non-empty line, cells split at
     // the tabs (the tab after the last cell makes no cell of its own).
     static bool load(const QString &path, QList<QStringList> &rows, QString *error = nullptr);
+    // The grid of a file's bytes, as load() reads them.
+    static QList<QStringList> parse(QByteArrayView bytes);
 
     // Where a state file name points: an absolute name as it is, a bare or
     // relative one below the program folder.

@@ -159,12 +159,16 @@ TEST(PrintForms, FailedSaveIsReportedAndKeepsTheOldFile)
     QByteArray before;
     ASSERT_TRUE(readFileBytes(header, before));
 
-    f.header.lines = {QStringLiteral("знак вне кодовой страницы: ✓")};
-    const QString error = f.save(tmp.path(), 225, 0);
-    EXPECT_TRUE(error.contains(QStringLiteral("ВЕРХ_СУТ_25.txt"))) << error.toStdString();
-    QByteArray after;
-    ASSERT_TRUE(readFileBytes(header, after));
-    EXPECT_EQ(after, before);
+    // A character outside the code page, and Windows-1251 bytes that read
+    // as other text in UTF-8 ("Р”" is "Д").
+    for (const QString &line : {QStringLiteral("знак вне кодовой страницы: ✓"), QStringLiteral("Р”")}) {
+        f.header.lines = {line};
+        const QString error = f.save(tmp.path(), 225, 0);
+        EXPECT_TRUE(error.contains(QStringLiteral("ВЕРХ_СУТ_25.txt"))) << error.toStdString();
+        QByteArray after;
+        ASSERT_TRUE(readFileBytes(header, after));
+        EXPECT_EQ(after, before);
+    }
 
     EXPECT_FALSE(f.save(QDir(tmp.path()).filePath(QStringLiteral("нет/такой")), 225, 0).isEmpty());
     EXPECT_FALSE(f.save(tmp.path(), 128, 0).isEmpty());
