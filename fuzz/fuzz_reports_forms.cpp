@@ -82,22 +82,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Saved and loaded again: the same set. A file read as UTF-8 may hold
     // a character Windows-1251 has no byte for, and Windows-1251 bytes may
     // read back as other text (valid UTF-8 by chance): the save refuses
-    // the set then, and says so.
-    bool fits = true;
-    QList<QStringList> files{forms.vars};
-    for (const ReportSection *sec : {&forms.header, &forms.data, &forms.footer})
-        files << QStringList{fontLine(sec->font)} + sec->lines;
-    for (const QStringList &f : files) {
-        QString why;
-        fits = fits && splitTextLines(joinLines(f, &why)) == f && why.isEmpty();
+    // the set then, and says so. A save that went through is checked by
+    // loading it again; only a refused one has its files joined here.
+    if (forms.saveFiles(out, type, kind).isEmpty()) {
+        PrintForms again;
+        if (!again.loadFiles(out, type, kind) || again.vars != forms.vars || !sameSection(again.header, forms.header)
+            || !sameSection(again.data, forms.data) || !sameSection(again.footer, forms.footer))
+            __builtin_trap();
+    } else {
+        bool fits = true;
+        QList<QStringList> files{forms.vars};
+        for (const ReportSection *sec : {&forms.header, &forms.data, &forms.footer})
+            files << QStringList{fontLine(sec->font)} + sec->lines;
+        for (const QStringList &f : files) {
+            QString why;
+            fits = fits && splitTextLines(joinLines(f, &why)) == f && why.isEmpty();
+        }
+        if (fits)
+            __builtin_trap();
     }
-    if (forms.saveFiles(out, type, kind).isEmpty() != fits)
-        __builtin_trap();
-    PrintForms again;
-    if (fits
-        && (!again.loadFiles(out, type, kind) || again.vars != forms.vars || !sameSection(again.header, forms.header)
-            || !sameSection(again.data, forms.data) || !sameSection(again.footer, forms.footer)))
-        __builtin_trap();
 
     for (const ReportSection *s : {&forms.header, &forms.data, &forms.footer}) {
         ReportSection lineOnly{{fontLine(s->font)}, ReportFont{QStringLiteral("x"), 1, true, true}};
@@ -145,12 +148,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (drawn.pages < 1 || canvas.pages().size() != drawn.pages)
         __builtin_trap();
 
+    // Every line of every section filled from a record, at the other half
+    // than the one the report filled its header, rows and footer at (the
+    // same one where there is one half).
+    const TypeInfo *info = typeInfo(type);
+    const int drawnHalf = src.tabIndex < info->arhTabs.size() ? info->arhTabs[src.tabIndex].system - 1 : 0;
+    const int half = codec->halves() > 1 ? (drawnHalf + 1) % codec->halves() : 0;
     FillContext ctx;
     ctx.typeText = ModelName(type);
     const VarFiller filler(*codec, forms.vars, ctx);
     for (const ReportSection *s : {&forms.header, &forms.data, &forms.footer})
         for (const QString &line : s->lines)
-            for (int half = 0; half < codec->halves(); ++half)
-                (void)filler.fill(line, read.first(), half);
+            (void)filler.fill(line, read.first(), half);
     return 0;
 }

@@ -128,15 +128,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Saved in Windows-1251, or refused: naming the character it cannot
     // hold, or because the bytes of a file would read back as other text
     // (valid UTF-8 by chance).
-    bool fits = true, same = true;
-    QList<QStringList> files{forms.vars};
-    for (const ReportSection *sec : {&forms.header, &forms.data, &forms.footer})
-        files << QStringList{fontLine(sec->font)} + sec->lines;
-    for (const QStringList &f : files) {
+    // The parts not read from the input are the built-in ones, which fit
+    // and read back (checked once); only the part read decides.
+    const auto fitsAndSame = [](const QStringList &f, bool &fits, bool &same) {
         for (const QString &l : f)
             fits = fits && fitsCp1251(l);
         same = same && splitTextLines(joinLines(f)) == f;
-    }
+    };
+    static const bool builtInSaves = [&] {
+        bool fits = true, same = true;
+        PrintForms none[3];
+        for (int k : {0, 2})
+            none[k / 2 + 1].loadFiles({}, type, k);
+        for (const PrintForms &f : none) {
+            fitsAndSame(f.vars, fits, same);
+            for (const ReportSection *sec : {&f.header, &f.data, &f.footer})
+                fitsAndSame(QStringList{fontLine(sec->font)} + sec->lines, fits, same);
+        }
+        return fits && same;
+    }();
+    if (!builtInSaves)
+        __builtin_trap();
+    bool fits = true, same = true;
+    if (vars)
+        fitsAndSame(forms.vars, fits, same);
+    else
+        fitsAndSame(QStringList{fontLine(forms.data.font)} + forms.data.lines, fits, same);
     const QString saved = forms.saveFiles(out, type, kind);
     if (saved.isEmpty() != (fits && same))
         __builtin_trap();

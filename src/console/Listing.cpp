@@ -1,15 +1,19 @@
 #include "console/Listing.h"
 
 #include "base/Cp1251.h"
-#include "base/Format.h"
 #include "console/CommandTable.h"
 
+#include <cstdio>
 
 namespace pim::console {
 
 QString byteLine(int index, int value)
 {
-    return Format(u"%d.=%d (0x%s)", {index, value, QStringLiteral("%1").arg(value & 0xFF, 2, 16, QLatin1Char('0')).toUpper()});
+    // Every byte of every frame listed makes one of these lines: printed
+    // straight into one buffer rather than parsed as a format each time.
+    char line[48];
+    const int n = std::snprintf(line, sizeof line, "%d.=%d (0x%02X)", index, value, unsigned(value & 0xFF));
+    return QString::fromLatin1(line, qMax(0, qMin(n, int(sizeof line) - 1)));
 }
 
 QStringList byteLines(const Tab &frame)

@@ -266,13 +266,11 @@ QStringList data227(bool hourly)
 // Whether lines saved in Windows-1251 read back as they are. A reader takes
 // a file whose bytes are valid UTF-8 as UTF-8, and Windows-1251 text can be
 // valid UTF-8 by chance ("Р”" is the bytes of "Д"): such a file would come
-// back as other text, so it is not written (the old file stays). A
-// character Windows-1251 lacks is left to the write, which names it.
-bool readsBack(const QStringList &lines, QString *why)
+// back as other text, so it is not written (the old file stays). `bytes`
+// are the lines joined, every character having its byte.
+bool readsBack(const QByteArray &bytes, const QStringList &lines, QString *why)
 {
-    QString unused;
-    const QByteArray bytes = joinLines(lines, &unused);
-    if (!unused.isEmpty() || splitTextLines(bytes) == lines)
+    if (splitTextLines(bytes) == lines)
         return true;
     *why = QStringLiteral("в Windows-1251 его байты прочитались бы как другой текст (UTF-8); файл не записан");
     return false;
@@ -526,7 +524,8 @@ struct PrintForms::Store {
     // `error` unless it holds one already.
     std::function<bool(const QString &name, QStringList &lines, QString *error)> read;
     std::function<bool(const QString &name)> exists;
-    std::function<bool(const QString &name, const QStringList &lines, QString *why)> write;
+    // The lines already joined in Windows-1251.
+    std::function<bool(const QString &name, const QByteArray &bytes, QString *why)> write;
     // How a refused file is remembered until the next save, and how a
     // failed write names its file.
     std::function<QString(const QString &name)> key;
@@ -607,8 +606,8 @@ QString PrintForms::save(const QString &folder, int type, int kind) const
 {
     const QDir dir(folder);
     Store store;
-    store.write = [&](const QString &name, const QStringList &lines, QString *why) {
-        return writeLines(dir.filePath(name), lines, why);
+    store.write = [&](const QString &name, const QByteArray &bytes, QString *why) {
+        return writeFileAtomic(dir.filePath(name), bytes, why);
     };
     store.key = [&](const QString &name) { return QFileInfo(dir.filePath(name)).absoluteFilePath(); };
     store.shown = [&](const QString &name) { return QDir::toNativeSeparators(dir.filePath(name)); };
@@ -618,10 +617,7 @@ QString PrintForms::save(const QString &folder, int type, int kind) const
 QString PrintForms::saveFiles(Files &files, int type, int kind) const
 {
     Store store;
-    store.write = [&](const QString &name, const QStringList &lines, QString *why) {
-        const QByteArray bytes = joinLines(lines, why);
-        if (!why->isEmpty())
-            return false;
+    store.write = [&](const QString &name, const QByteArray &bytes, QString *) {
         files.insert(name, bytes);
         return true;
     };
@@ -640,8 +636,11 @@ QString PrintForms::saveTo(const Store &store, int type, int kind) const
     auto write = [&](const QString &name, const QStringList &lines) {
         if (m_refused.contains(store.key(name)))
             return;
+        // Joined once: a character Windows-1251 lacks is named, else the
+        // bytes are checked to read back and written as they are.
         QString why;
-        if (!readsBack(lines, &why) || !store.write(name, lines, &why)) {
+        const QByteArray bytes = joinLines(lines, &why);
+        if (!why.isEmpty() || !readsBack(bytes, lines, &why) || !store.write(name, bytes, &why)) {
             if (error.isEmpty())
                 error = store.shown(name) + QStringLiteral(": ") + why;
         }
