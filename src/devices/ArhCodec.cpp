@@ -661,6 +661,18 @@ QStringList ArhCodec::ArhDateCell(const ArhRec &r, int sys) const
     return cells;
 }
 
+QStringList ArhCodec::mappedCells(const ArhRec &r, int sys, const QList<int> &map) const
+{
+    QStringList cells;
+    cells.reserve(map.size());
+    const int n = columnCount();
+    for (int k : map) {
+        const int i = qAbs(k) - 1;
+        cells.append(i >= 0 && i < n ? cellText(r, sys, i, false) : QString());
+    }
+    return cells;
+}
+
 QStringList ArhCodec::ArhRows(const QList<ArhRec> &records, int sys) const
 {
     const int s = qBound(0, sys, halves() - 1);

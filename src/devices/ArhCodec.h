@@ -277,6 +277,9 @@ public:
 
     // The N cell texts of one record half.
     QStringList ArhDateCell(const ArhRec &r, int sys) const;
+    // The texts of the cells a column map shows (entry k: cell |k| - 1),
+    // empty for an entry past the N cells; only those cells are made.
+    QStringList mappedCells(const ArhRec &r, int sys, const QList<int> &map) const;
     // The header rows and one row per record of the system's half, every
     // cell followed by a TAB; one row of "нет данных" when there is no record.
     QStringList ArhRows(const QList<ArhRec> &records, int sys) const;

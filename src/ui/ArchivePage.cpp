@@ -27,18 +27,22 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPrintDialog>
 #include "reports/ArchiveReport.h"
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTimer>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <array>
 
 namespace pim::ui {
 
@@ -48,12 +52,69 @@ const QString kNoData = QStringLiteral("нет данных");
 // The grid's column widths follow its texts: the widest + 5 px, and a
 // column never gets narrower than it was (the operator's eye keeps its
 // place while rows come and go).
-void widen(QTableWidget *grid, int column, const QString &text)
-{
-    const int w = grid->fontMetrics().horizontalAdvance(text) + 5 + 8;
-    if (w > grid->columnWidth(column))
-        grid->setColumnWidth(column, w);
-}
+//
+// Measuring a text shapes it, which costs far more than the rest of a row:
+// a long read spent most of its display time here. A text is measured only
+// when it may widen its column: the sum of its characters' advances (kept
+// per character) with a few pixels to spare for kerning stays below the
+// column's room otherwise, and such a text never widens it anyway.
+class Widener {
+public:
+    explicit Widener(QTableWidget *grid) : m_grid(grid), m_fm(grid->font()), m_exact(grid->fontMetrics()) {}
+
+    void widen(int column, const QString &text)
+    {
+        const int current = m_grid->columnWidth(column);
+        const qreal room = current - kPad - kSlack;
+        const qreal estimate = roughWidth(text, room);
+        if (estimate >= 0 && estimate <= room)
+            return;
+        const int w = m_exact.horizontalAdvance(text) + kPad;
+        if (w > current)
+            m_grid->setColumnWidth(column, w);
+    }
+
+private:
+    static constexpr int kPad = 5 + 8; // the 5 px and the cell's margins
+    static constexpr qreal kSlack = 3;
+
+    // The sum of the characters' own advances; negative when the text has
+    // characters whose shaping may join or mark them (measured exactly),
+    // or once it is past `room` (no need to go on).
+    qreal roughWidth(const QString &text, qreal room)
+    {
+        qreal sum = 0;
+        for (const QChar ch : text) {
+            const char16_t u = ch.unicode();
+            if (u >= kCached || !plain(u))
+                return -1;
+            qreal &a = m_advance[u];
+            if (a < 0)
+                a = m_fm.horizontalAdvance(ch);
+            sum += a;
+            if (sum > room)
+                return -1;
+        }
+        return sum;
+    }
+
+    // Latin, digits, signs and Cyrillic: what archive cells hold. Control
+    // characters and combining marks (U+0300..U+036F) are measured with
+    // the whole text: they do not shape alone.
+    static constexpr char16_t kCached = 0x0500;
+    static bool plain(char16_t u) { return u >= 0x20 && (u < 0x0300 || u >= 0x0370); }
+
+    QTableWidget *m_grid;
+    QFontMetricsF m_fm;
+    QFontMetrics m_exact;
+    std::array<qreal, kCached> m_advance = filled();
+    static std::array<qreal, kCached> filled()
+    {
+        std::array<qreal, kCached> a{};
+        a.fill(-1);
+        return a;
+    }
+};
 } // namespace
 
 ArchivePage::ArchivePage(Events &events, CommandMap &commands, WorkflowUi &ui, DeviceSession &session,
@@ -434,6 +495,7 @@ void ArchivePage::fillGrid(QTableWidget *grid, const ArchiveView::Grid &g)
         labels << g.cells.value(0).value(c) + QLatin1Char('\n') + g.cells.value(1).value(c);
     grid->setHorizontalHeaderLabels(labels);
     grid->horizontalHeader()->setVisible(g.cells.size() >= 2);
+    Widener widener(grid);
     for (int r = 0; r < g.cells.size(); ++r) {
         grid->setRowHidden(r, r < 2);
         const bool gap = g.gap(r);
@@ -449,7 +511,7 @@ void ArchivePage::fillGrid(QTableWidget *grid, const ArchiveView::Grid &g)
                 item->setToolTip(gapHint());
             }
             grid->setItem(r, c, item);
-            widen(grid, c, text);
+            widener.widen(c, text);
         }
     }
 }
@@ -466,17 +528,26 @@ void ArchivePage::appendRows(const QList<QStringList> &rows)
     }
     m_sga->setUpdatesEnabled(false);
     int r = m_sga->rowCount();
+    int columns = m_sga->columnCount();
+    for (const QStringList &cells : rows)
+        columns = qMax(columns, int(cells.size()));
+    m_sga->setColumnCount(columns);
     m_sga->setRowCount(r + int(rows.size()));
-    for (const QStringList &cells : rows) {
-        if (m_sga->columnCount() < cells.size())
-            m_sga->setColumnCount(int(cells.size()));
-        for (int c = 0; c < cells.size(); ++c) {
-            m_sga->setItem(r, c, new QTableWidgetItem(cells[c]));
-            widen(m_sga, c, cells[c]);
+    Widener widener(m_sga);
+    {
+        // The rows are new and not drawn yet: the view learns of them from
+        // the insertion and draws them once below, not cell by cell.
+        const QSignalBlocker quiet(m_sga->model());
+        for (const QStringList &cells : rows) {
+            for (int c = 0; c < cells.size(); ++c) {
+                m_sga->setItem(r, c, new QTableWidgetItem(cells[c]));
+                widener.widen(c, cells[c]);
+            }
+            ++r;
         }
-        ++r;
     }
     m_sga->setUpdatesEnabled(true);
+    m_sga->viewport()->update();
     const int last = m_sga->rowCount() - 1;
     m_sga->setCurrentCell(last, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_sga->scrollToBottom();

@@ -124,15 +124,12 @@ QList<QStringList> ArchiveView::liveRows(int type, int tabIndex, int &shown)
     const int sys = tab->system - 1;
     const bool diff = arhKindIsDiff(tab->kind);
     shown = qMax(0, shown);
+    out.reserve(qMax(0, int(read.size()) - shown));
     for (; shown + (diff ? 1 : 0) < read.size(); ++shown) {
-        const ArhRec r = diff ? codec->difference(read[shown], read[shown + 1]) : read[shown];
-        const QStringList cells = codec->ArhDateCell(r, sys);
-        QStringList picked;
-        for (int k : columns) {
-            const int i = qAbs(k) - 1;
-            picked << (i >= 0 && i < cells.size() ? cells[i] : QString());
-        }
-        out << picked;
+        if (diff)
+            out << codec->mappedCells(codec->difference(read[shown], read[shown + 1]), sys, columns);
+        else
+            out << codec->mappedCells(read[shown], sys, columns);
     }
     return out;
 }

@@ -153,7 +153,19 @@ TEST(ArchiveWindow, RowsArriveAsTheyAreReadAndStopKeepsThem)
     auto w = windowOn(sim);
     QTableWidget *g = sga(*w);
     auto *page = w->findChild<ArchivePage *>("TSa");
+    // Every text of rows [from, to) fits its column (the widest + 5 px and
+    // the cell's margins): the first that does not, empty when all do.
+    auto overflow = [&](int from, int to) -> QString {
+        const QFontMetrics fm = g->fontMetrics();
+        for (int r = from; r < to; ++r)
+            for (int c = 0; c < g->columnCount(); ++c)
+                if (const QTableWidgetItem *it = g->item(r, c);
+                    it && fm.horizontalAdvance(it->text()) + 5 + 8 > g->columnWidth(c))
+                    return QStringLiteral("%1,%2 \"%3\" in %4 px").arg(r).arg(c).arg(it->text()).arg(g->columnWidth(c));
+        return {};
+    };
     int inserted = 0, removedWhileReading = 0, shownWhileReading = 0;
+    QString liveOverflow;
     QObject::connect(g->model(), &QAbstractItemModel::rowsInserted, [&](const QModelIndex &, int first, int last) {
         if (!page->reading())
             return;
@@ -162,6 +174,19 @@ TEST(ArchiveWindow, RowsArriveAsTheyAreReadAndStopKeepsThem)
         // "стоп" once a dozen records are on show.
         if (shownWhileReading >= 12)
             w->commands().action("AstopArhRead")->trigger();
+    });
+    // Each batch of rows ends with its last row made current: by then the
+    // rows shown are whole, text and width.
+    int batches = 0;
+    QObject::connect(g->selectionModel(), &QItemSelectionModel::currentChanged, [&](const QModelIndex &now) {
+        if (!page->reading() || now.row() != g->rowCount() - 1)
+            return;
+        ++batches;
+        for (int r = 2; r < g->rowCount() && liveOverflow.isEmpty(); ++r)
+            if (!g->item(r, 0))
+                liveOverflow = QStringLiteral("row %1 has no cells").arg(r);
+        if (liveOverflow.isEmpty())
+            liveOverflow = overflow(2, g->rowCount());
     });
     QObject::connect(g->model(), &QAbstractItemModel::rowsRemoved, [&](const QModelIndex &, int first, int) {
         // Only the rows of the view before the read go, once.
@@ -180,6 +205,10 @@ TEST(ArchiveWindow, RowsArriveAsTheyAreReadAndStopKeepsThem)
     EXPECT_GE(records, shownWhileReading);
     EXPECT_FALSE(status(*w).startsWith("архив прочитан")) << qPrintable(status(*w));
     EXPECT_EQ(g->rowCount(), 2 + records);
+    EXPECT_GE(batches, 1);
+    EXPECT_TRUE(liveOverflow.isEmpty()) << qPrintable(liveOverflow);
+    const QString shownOverflow = overflow(0, g->rowCount());
+    EXPECT_TRUE(shownOverflow.isEmpty()) << qPrintable(shownOverflow);
     EXPECT_FALSE(w->commands().action("AstopArhRead")->isEnabled());
     EXPECT_TRUE(w->commands().action("AreadArh")->isEnabled());
 
