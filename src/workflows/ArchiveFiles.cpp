@@ -177,7 +177,9 @@ QStringList ArchiveFiles::makeDeviceFolder(int type, int number)
     for (const QString &p : parts) {
         sofar << p;
         const QString path = DataPath(sofar);
-        if (!QFileInfo(path).isDir() && !QDir().mkdir(path))
+        // Parallel batch workers make the same folders at once: one that
+        // another made in between is there, not a failure.
+        if (!QFileInfo(path).isDir() && !QDir().mkdir(path) && !QFileInfo(path).isDir())
             messages << QStringLiteral("НЕ МОГУ СОЗДАТЬ ДИР");
     }
     return messages;

@@ -21,6 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using namespace pim;
 
 namespace {
@@ -139,6 +143,31 @@ TEST(ArchiveFiles, ProposedName)
               "СУТ 1_Я  РАЗНОСТЬ_от1205до0106дз021409.Arh");
     EXPECT_EQ(ArchiveFiles::proposedName("a/\\:-+.b", D(2024, 1, 1), D(2024, 1, 1), at),
               "a_b_от0101до0101дз021409.Arh");
+}
+
+// Batch workers reading several calculators into a new folder make the
+// shared parent folders at the same moment; none of them may fail for it.
+TEST(ArchiveFiles, FoldersMadeAtOnceByManyThreads)
+{
+    for (int round = 0; round < 20; ++round) {
+        QTemporaryDir dir;
+        setProgramFolder(dir.path());
+        std::vector<std::thread> workers;
+        std::atomic<int> failures{0};
+        std::atomic<bool> go{false};
+        for (int type : {225, 227, 228, 229, 230, 238}) {
+            workers.emplace_back([&, type] {
+                while (!go)
+                    std::this_thread::yield();
+                failures += int(ArchiveFiles::makeDeviceFolder(type, 7).size());
+            });
+        }
+        go = true;
+        for (std::thread &t : workers)
+            t.join();
+        ASSERT_EQ(failures, 0) << "round " << round;
+    }
+    setProgramFolder(QString());
 }
 
 TEST(ArchiveFiles, FoldersAndCompanionName)
