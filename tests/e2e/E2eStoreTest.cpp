@@ -154,7 +154,6 @@ public:
         }
         QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                                 | QFileDevice::ExeOther | QFileDevice::ReadOther);
-        m_port = freePort();
         const QString data = m_dir.filePath(QStringLiteral("data"));
         QString out;
         if (runTool(unprivileged() + QStringList{m_bin + "/initdb", "-D", data, "-U", "pim", "--auth=trust", "-E",
@@ -164,16 +163,26 @@ public:
             why = QStringLiteral("initdb: ") + out;
             return false;
         }
-        if (runTool(unprivileged() + QStringList{m_bin + "/pg_ctl", "-D", data, "-l", m_dir.filePath("log"), "-w",
-                                                  "-t", "60", "-o",
-                                                  QStringLiteral("-c listen_addresses=127.0.0.1 -p %1 -k %2 -c fsync=off")
-                                                      .arg(m_port)
-                                                      .arg(m_dir.path()),
-                                                  "start"},
-                    &out)
-            != 0) {
-            why = QStringLiteral("pg_ctl start: ") + out;
-            return false;
+        // A port found free may be taken by another program before the
+        // server binds it (tests of other builds run alongside): another
+        // port then, a few times.
+        for (int attempt = 0;; ++attempt) {
+            m_port = freePort();
+            if (runTool(unprivileged() + QStringList{m_bin + "/pg_ctl", "-D", data, "-l", m_dir.filePath("log"), "-w",
+                                                      "-t", "60", "-o",
+                                                      QStringLiteral("-c listen_addresses=127.0.0.1 -p %1 -k %2 -c fsync=off")
+                                                          .arg(m_port)
+                                                          .arg(m_dir.path()),
+                                                      "start"},
+                        &out)
+                == 0)
+                break;
+            if (attempt == 2) {
+                QFile log(m_dir.filePath(QStringLiteral("log")));
+                why = QStringLiteral("pg_ctl start: ") + out
+                    + (log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll().right(2000)) : QString());
+                return false;
+            }
         }
         m_running = true;
         return true;
